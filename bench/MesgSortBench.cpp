@@ -1,5 +1,5 @@
 // Ordering message lists: a whole resort of a large folder, and a load
-// that inserts each message at its sorted place.
+// that adds each message to the ordered list.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -111,18 +111,23 @@ void BM_ResortBySubjectUnkeyed(benchmark::State& state) {
 BENCHMARK(BM_ResortBySubjectUnkeyed)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A load: each new message gets its key (the loader does that in
-// FillFromMessage, before the lock) and goes to its sorted place.
-void LoadSorted(benchmark::State& state, TMessageSort sort) {
+// FillFromMessage, before the lock) and joins the list, in merged batches
+// as loaders add, or one at a time at its sorted place as a drop adds.
+void LoadSorted(benchmark::State& state, TMessageSort sort, bool batched) {
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     TMesgItems items;
     items.SetSortOrder({sort, false, {}});
     std::mt19937 rng(11);
     for (int i = 0; i < n; ++i) {
-      TMesgItem* item = NewItem(items, rng);
+      std::unique_ptr<TMesgItem> item(NewItem(items, rng));
       item->UpdateSubjectKey();
-      items.AddSorted(item);
+      if (batched)
+        items.AddLoaded(std::move(item));
+      else
+        items.AddSorted(item.release());
     }
+    items.FlushLoaded();
     benchmark::DoNotOptimize(items.RawItems(0));
     state.PauseTiming();
     items.Clear();
@@ -132,14 +137,30 @@ void LoadSorted(benchmark::State& state, TMessageSort sort) {
 }
 
 void BM_LoadSortedBySubject(benchmark::State& state) {
-  LoadSorted(state, msSubject);
+  LoadSorted(state, msSubject, true);
 }
-BENCHMARK(BM_LoadSortedBySubject)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LoadSortedBySubject)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 void BM_LoadSortedByDateSent(benchmark::State& state) {
-  LoadSorted(state, msDateSent);
+  LoadSorted(state, msDateSent, true);
 }
-BENCHMARK(BM_LoadSortedByDateSent)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LoadSortedByDateSent)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+void BM_AddSortedOneByOneByDateSent(benchmark::State& state) {
+  LoadSorted(state, msDateSent, false);
+}
+BENCHMARK(BM_AddSortedOneByOneByDateSent)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
 }  // namespace quenby

@@ -69,6 +69,26 @@ void TSyncList::StableSortRaw(const std::function<bool(const TObject*, const TOb
   std::stable_sort(List_.begin(), List_.end(), less);
 }
 
+void TSyncList::MergeSortedRaw(std::vector<TObject*>& batch,
+                               const std::function<bool(const TObject*, const TObject*)>& less) {
+  TWriteLock write(Lock());
+  std::stable_sort(batch.begin(), batch.end(), less);
+  const std::size_t old = List_.size();
+  List_.resize(old + batch.size());
+  // From the back, so that every element moves once; each batch element
+  // finds its place by binary search, which passes over runs of the list.
+  const auto first = List_.begin();
+  auto from = first + static_cast<std::ptrdiff_t>(old), to = List_.end();
+  for (auto next = batch.rbegin(); next != batch.rend(); ++next) {
+    const auto at = std::upper_bound(first, from, *next, less);
+    to = std::move_backward(at, from, to);
+    from = at;
+    *--to = *next;
+  }
+  for (TObject* p : batch)
+    if (p) Notify(p, TListNotification::Added);
+}
+
 std::int32_t TSyncList::Remove(TObject* p) {
   TWriteLock write(Lock());
   const std::int32_t i = IndexOf(p);
@@ -188,9 +208,17 @@ void TSyncObjList::Changed() {
 void TSyncObjList::Sort() {
   // A merge sort: insertion by moves costs a quadratic number of element
   // moves, minutes for a million items.
-  StableSortRaw([this](const TObject* a, const TObject* b) {
+  StableSortRaw(ItemOrder());
+}
+
+void TSyncObjList::MergeSorted(std::vector<TObject*>& items) {
+  MergeSortedRaw(items, ItemOrder());
+}
+
+std::function<bool(const TObject*, const TObject*)> TSyncObjList::ItemOrder() const {
+  return [this](const TObject* a, const TObject* b) {
     return CompareItems(static_cast<const TSyncItem*>(a), static_cast<const TSyncItem*>(b)) < 0;
-  });
+  };
 }
 
 int TSyncObjList::CompareIndexes(std::int32_t i, std::int32_t j) const {

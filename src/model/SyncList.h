@@ -64,6 +64,10 @@ class TSyncList {
   void CheckIndex(std::int32_t i) const;
   // Stable, under the write lock; less must not touch the list.
   void StableSortRaw(const std::function<bool(const TObject*, const TObject*)>& less);
+  // Sorts batch (stably) and merges it into the list, which less already
+  // orders, in one pass; batch elements go after equal list elements.
+  void MergeSortedRaw(std::vector<TObject*>& batch,
+                      const std::function<bool(const TObject*, const TObject*)>& less);
 
   std::shared_ptr<TSyncLocks> Locks_;
 
@@ -128,6 +132,9 @@ class TSyncObjList : public TSyncList {
   virtual void Changed();
   // Stable, by CompareItems, in n log n comparisons.
   virtual void Sort();
+  // Adds items, in any order, to the sorted list in one pass: a load adding
+  // each item at its place would move half the list per item.
+  void MergeSorted(std::vector<TObject*>& items);
   virtual int CompareIndexes(std::int32_t i, std::int32_t j) const;
   virtual int CompareItems(const TSyncItem* a, const TSyncItem* b) const;
   virtual std::int32_t Reposition(std::int32_t i);
@@ -146,6 +153,7 @@ class TSyncObjList : public TSyncList {
  private:
   friend class TSyncItem;
   static void ReleaseDeleted(TSyncItem* item);
+  std::function<bool(const TObject*, const TObject*)> ItemOrder() const;
 
   std::atomic<std::int32_t> UpdateCount_{0};
   std::atomic<std::int32_t> ViewUpdateCount_{0};

@@ -56,14 +56,16 @@ void TMemMesgItems::AddDigestParts(const TMimeMessage& digest) {
       item->Stream.ShrinkToFit();
       item->Size = item->Stream.Size();
       item->FillFromMessage(ScratchMessage);
-      AddSorted(item.release());
+      AddLoaded(std::move(item));
     } catch (...) {
       if (!HandleLoadError(std::current_exception())) {
+        FlushLoaded();
         PostToView(WM_ITEMS_CHANGED);
         throw;
       }
     }
   }
+  FlushLoaded();
   PostToView(WM_ITEMS_CHANGED);
 }
 

@@ -110,8 +110,10 @@ void TMesgOeItems::ReadFile(const std::string& name) {
     OEFile_.ReadTree();
   } catch (...) {
     OEFile_.CloseFile();
+    FlushLoaded();  // what was read before the failure stays
     throw;
   }
+  FlushLoaded();
 }
 
 std::vector<TDbxProblem> TMesgOeItems::TakeProblems() {
@@ -146,17 +148,15 @@ void TMesgOeItems::AddRecord(std::unique_ptr<Toe5_MessageInfo> info) {
   BodyStream_.Clear();
   BodyStream_.SetPosition(0);
   ScratchMessage.Clear();
-  auto* item = new TMesgOeItem(this, TextFile_);
   try {
+    auto item = std::make_unique<TMesgOeItem>(this, TextFile_);
     TextFile_->ReadMessage(info->BodyOffset, BodyStream_, true);
     ScratchMessage.Parse(BodyStream_.ToString(), true, TextFile_->Path());
     CheckPlan();
     item->FillFromMessage(ScratchMessage);
     item->SetInfo(std::move(info));
-    AddSorted(item);
+    AddLoaded(std::move(item));
   } catch (...) {
-    // An item in the list is freed by the list.
-    if (IndexOf(item) < 0) delete item;
     if (!HandleLoadError(std::current_exception())) throw;
   }
 }

@@ -44,7 +44,7 @@ class TMailboxLoader {
       Message_.Parse(Stored_, true);
       item->Size = size;
       item->FillFromMessage(Message_);
-      Items_.AddSorted(item.release());
+      Items_.AddLoaded(std::move(item));
     } catch (...) {
       if (!Items_.HandleLoadError(std::current_exception())) throw;
     }
@@ -94,9 +94,11 @@ void LoadMailbox(TMemMesgItems& items, const std::string& path, TExtThread* thre
   try {
     ReadMailbox(items, path, thread);
   } catch (...) {
+    items.FlushLoaded();
     items.PostToView(WM_ITEMS_CHANGED);
     throw;
   }
+  items.FlushLoaded();
   items.PostToView(WM_ITEMS_CHANGED);
 }
 

@@ -165,6 +165,47 @@ INSTANTIATE_TEST_SUITE_P(Lists, SortCases,
                                            TSortCase{"Mixed", {3, 9, 1, 3, 7, 0, 9, 2}}),
                          test::ByName());
 
+struct TMergeCase {
+  const char* Name;
+  std::vector<int> Listed;  // sorted
+  std::vector<int> Batch;   // any order
+};
+
+class MergeCases : public ::testing::TestWithParam<TMergeCase> {};
+
+// The result is the stable sort of the list followed by the batch: equal
+// values keep the listed ones first, then the batch's in its order.
+TEST_P(MergeCases, MergesAsAStableSortOfListThenBatch) {
+  const auto& c = GetParam();
+  TIntItems list;
+  std::vector<TIntItem*> expected;
+  for (std::size_t i = 0; i < c.Listed.size(); ++i) expected.push_back(list.AddValue(c.Listed[i]));
+  std::vector<TObject*> batch;
+  std::atomic<int> destroyed{0};
+  for (int v : c.Batch) {
+    auto* item = new TIntItem(&list, v, &destroyed);
+    batch.push_back(item);
+    expected.push_back(item);
+  }
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const TIntItem* a, const TIntItem* b) { return a->Value < b->Value; });
+  list.MergeSorted(batch);
+  ASSERT_EQ(list.Count(), static_cast<std::int32_t>(expected.size()));
+  for (std::int32_t i = 0; i < list.Count(); ++i) EXPECT_EQ(list.ItemAt(i), expected[i]) << i;
+  list.Clear();
+  EXPECT_EQ(destroyed.load(), static_cast<int>(c.Batch.size()));  // the list owns them
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, MergeCases,
+                         ::testing::Values(TMergeCase{"IntoEmpty", {}, {4, 1, 3}},
+                                           TMergeCase{"NothingToAdd", {1, 2}, {}},
+                                           TMergeCase{"AllBefore", {5, 6}, {2, 1}},
+                                           TMergeCase{"AllAfter", {1, 2}, {9, 7}},
+                                           TMergeCase{"Interleaved", {1, 3, 5, 7}, {6, 0, 4, 8, 2}},
+                                           TMergeCase{
+                                               "TiesGoAfterListed", {2, 2, 5}, {2, 5, 2, 1}}),
+                         test::ByName());
+
 struct TRepositionCase {
   const char* Name;
   std::vector<int> Values;  // sorted

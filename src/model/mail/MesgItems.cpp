@@ -193,6 +193,7 @@ TMesgItem* TMesgItems::ItemAt(std::int32_t i) const {
 void TMesgItems::Clear() {
   TVirtItems::Clear();
   TWriteLock write(Lock());
+  Loaded_.clear();
   InsertCounter_ = 0;
   for (auto& counter : FlagCounts_) counter.store(0, std::memory_order_relaxed);
 }
@@ -202,7 +203,12 @@ void TMesgItems::Insert(std::int32_t i, TObject* p) {
   static_cast<TMesgItem*>(p)->UpdateSubjectKey();
   TVirtItems::Insert(i, p);
   CountFlags(static_cast<TMesgItem*>(p)->Flags);
-  if (++InsertCounter_ < kInsertBatch) return;
+  CountInserted(1);
+}
+
+void TMesgItems::CountInserted(std::int32_t count) {
+  InsertCounter_ += count;
+  if (InsertCounter_ < kInsertBatch) return;
   SyncViewCount();
   if (Count() == InsertCounter_) PostToView(WM_ITEMS_FIRST_BATCH);
   InsertCounter_ = 0;
@@ -299,6 +305,31 @@ void TMesgItems::DeleteMessage(std::int32_t i) {
 std::int32_t TMesgItems::AddSorted(TMesgItem* item) {
   TWriteLock write(Lock());
   return Reposition(Add(item));
+}
+
+void TMesgItems::AddLoaded(std::unique_ptr<TMesgItem> item) {
+  item->UpdateSubjectKey();
+  TWriteLock write(Lock());
+  Loaded_.push_back(std::move(item));
+  // Batches grow with the list, so that merging stays near n log n; the
+  // first one is small, for the first screen of rows.
+  if (static_cast<std::int32_t>(Loaded_.size()) >= std::max(kInsertBatch, Count() / 32))
+    FlushLoaded();
+}
+
+void TMesgItems::FlushLoaded() {
+  TWriteLock write(Lock());
+  if (Loaded_.empty()) return;
+  std::vector<TObject*> batch;
+  batch.reserve(Loaded_.size());
+  for (const auto& item : Loaded_) batch.push_back(item.get());
+  MergeSorted(batch);  // the list owns them from here
+  for (auto& item : Loaded_) {
+    CountFlags(item->Flags);
+    item.release();
+  }
+  Loaded_.clear();
+  CountInserted(static_cast<std::int32_t>(batch.size()));
 }
 
 void TMesgItems::ResumeRefresh() {

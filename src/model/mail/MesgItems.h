@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,10 @@ class TMesgItems : public TVirtItems {
   virtual void Refresh() {}
   virtual void Resort() { Sort(); }
   virtual std::int32_t AddSorted(TMesgItem* item);
+  // For loaders: the item joins the list with the next batch, merged in
+  // whole. Until FlushLoaded it is neither counted nor shown.
+  void AddLoaded(std::unique_ptr<TMesgItem> item);
+  void FlushLoaded();
   virtual void SuspendRefresh() {}
   virtual void ResumeRefresh();
 
@@ -154,8 +159,11 @@ class TMesgItems : public TVirtItems {
   TMimeMessage ScratchMessage;
 
  private:
-  std::int32_t InsertCounter_ = 0;  // under the write lock
-  TMesgSortOrder SortOrder_;        // written under the write lock
+  void CountInserted(std::int32_t count);
+
+  std::int32_t InsertCounter_ = 0;                  // under the write lock
+  std::vector<std::unique_ptr<TMesgItem>> Loaded_;  // under the write lock
+  TMesgSortOrder SortOrder_;                        // written under the write lock
   // Atomic: Recount rewrites them under the read lock, which two readers
   // may hold at once.
   std::array<std::atomic<std::int32_t>, static_cast<std::size_t>(TFlagCounter::Count_)>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -278,21 +280,60 @@ TEST_F(MesgItemsTest, LoadMessageKeepsDotLinesAndDropsEncodedCarriageReturns) {
   EXPECT_TRUE(message.BodyLines().empty());
 }
 
+class TBySubject : public TMesgItems {
+ public:
+  int CompareItems(const TSyncItem* a, const TSyncItem* b) const override {
+    return static_cast<const TMesgItem*>(a)->Subject.compare(
+        static_cast<const TMesgItem*>(b)->Subject);
+  }
+  std::string Subjects() const {
+    std::string order;
+    for (int i = 0; i < Count(); ++i) order += ItemAt(i)->Subject;
+    return order;
+  }
+};
+
 TEST_F(MesgItemsTest, AddSortedPlacesByTheCollectionsOrder) {
-  class TBySubject : public TMesgItems {
-    int CompareItems(const TSyncItem* a, const TSyncItem* b) const override {
-      return static_cast<const TMesgItem*>(a)->Subject.compare(
-          static_cast<const TMesgItem*>(b)->Subject);
-    }
-  } items;
+  TBySubject items;
   for (const char* s : {"m", "c", "x", "a"}) {
     TTextMesgItem* item = NewItem(items);
     item->Subject = s;
     items.AddSorted(item);
   }
-  std::string order;
-  for (int i = 0; i < items.Count(); ++i) order += items.ItemAt(i)->Subject;
-  EXPECT_EQ(order, "acmx");
+  EXPECT_EQ(items.Subjects(), "acmx");
+}
+
+// 300 items loaded on a thread: merged in batches of 129 and 129 (the list
+// is still short), the last 42 only when flushed; each merge is one insert
+// batch for the view. Items still waiting go with a Clear.
+TEST_F(MesgItemsTest, LoadedItemsJoinInSortedBatches) {
+  TBySubject items;
+  TRecordingView view(items.View());
+  std::string subjects;
+  for (int i = 0; i < 300; ++i) subjects += static_cast<char>('a' + (i * 7) % 26);
+  std::thread([&] {
+    for (int i = 0; i < 300; ++i) {
+      auto item = std::unique_ptr<TTextMesgItem>(NewItem(items, i % 3 == 0 ? mfSeen : 0));
+      item->Subject = subjects.substr(static_cast<std::size_t>(i), 1);
+      items.AddLoaded(std::move(item));
+    }
+    EXPECT_EQ(items.Count(), 258);
+    items.FlushLoaded();
+  }).join();
+  std::sort(subjects.begin(), subjects.end());
+  EXPECT_EQ(items.Subjects(), subjects);
+  EXPECT_EQ(items.FlagCount(TFlagCounter::Seen), 100);
+  EXPECT_EQ(items.FlagCount(TFlagCounter::Unseen), 200);
+  Events notices;
+  for (const std::string& e : view.Take())
+    if (e == "post 1383" || e == "post 1391" || e.rfind("post count", 0) == 0) notices.push_back(e);
+  EXPECT_EQ(notices,
+            (Events{"post count 129", "post 1383", "post 1391", "post count 258", "post 1391"}));
+
+  for (int i = 0; i < 5; ++i) items.AddLoaded(std::unique_ptr<TTextMesgItem>(NewItem(items)));
+  items.Clear();
+  items.FlushLoaded();
+  EXPECT_EQ(items.Count(), 0);
 }
 
 TEST_F(MesgItemsTest, SaveToFileWritesTheStoredBytesAndEncodeWritesTheMessage) {
