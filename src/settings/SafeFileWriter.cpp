@@ -75,30 +75,76 @@ class TTempFile {
   bool Renamed_ = false;
 };
 
+[[noreturn]] void Fail(const std::string& path, const TSafeWriteOptions& options,
+                       const char* step) {
+  throw EStreamError(options.ErrorKind, path, std::string(step) + ": " + std::strerror(errno));
+}
+
+// Pieces gather up to kBufferSize bytes before they go to the file; a piece
+// as large goes straight through.
+class TBufferedSink final : public TFileTextSink {
+ public:
+  static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+
+  TBufferedSink(int fd, const std::string& path, const TSafeWriteOptions& options)
+      : Fd_(fd),
+        Path_(path),
+        Options_(options),
+        Write_(options.Write ? options.Write : TWriteFunction(PlainWrite)) {}
+
+  void Append(std::string_view bytes) override {
+    if (Buffer_.size() + bytes.size() > kBufferSize) Flush();
+    if (bytes.size() >= kBufferSize)
+      WriteOut(bytes);
+    else
+      Buffer_.append(bytes);
+  }
+  void Flush() {
+    WriteOut(Buffer_);
+    Buffer_.clear();
+  }
+
+ private:
+  void WriteOut(std::string_view bytes) {
+    std::int64_t done = 0;
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    while (done < size) {
+      const std::int64_t n = Write_(Fd_, bytes.data() + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = EIO;
+        Fail(Path_, Options_, "write");
+      }
+      done += n;
+    }
+  }
+
+  int Fd_;
+  const std::string& Path_;
+  const TSafeWriteOptions& Options_;
+  TWriteFunction Write_;
+  std::string Buffer_;
+};
+
 }  // namespace
 
 void SaveFileWhole(const std::string& path, std::string_view bytes,
                    const TSafeWriteOptions& options) {
-  const auto fail = [&](const char* step) {
-    throw EStreamError(options.ErrorKind, path, std::string(step) + ": " + std::strerror(errno));
-  };
+  SaveFileStreamed(
+      path, [bytes](TFileTextSink& sink) { sink.Append(bytes); }, options);
+}
+
+void SaveFileStreamed(const std::string& path, const std::function<void(TFileTextSink&)>& produce,
+                      const TSafeWriteOptions& options) {
+  const auto fail = [&](const char* step) { Fail(path, options, step); };
   if (options.Backup) MakeBackup(path);
   TTempFile temp(path);
   if (temp.Fd() < 0) fail("cannot create a temporary file");
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) ::fchmod(temp.Fd(), old.st_mode & 07777);
-  const TWriteFunction& write = options.Write ? options.Write : TWriteFunction(PlainWrite);
-  std::int64_t done = 0;
-  const auto size = static_cast<std::int64_t>(bytes.size());
-  while (done < size) {
-    const std::int64_t n = write(temp.Fd(), bytes.data() + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      fail("write");
-    }
-    done += n;
-  }
+  TBufferedSink sink(temp.Fd(), path, options);
+  produce(sink);
+  sink.Flush();
   if (::fsync(temp.Fd()) != 0) fail("flush");
   if (!temp.Close()) fail("close");
   if (!temp.RenameTo(path)) fail("rename");

@@ -29,4 +29,19 @@ struct TSafeWriteOptions {
 void SaveFileWhole(const std::string& path, std::string_view bytes,
                    const TSafeWriteOptions& options = {});
 
+// Takes a file's text piece by piece and writes it out whenever a buffer
+// fills, so that a large file is never held whole in memory.
+class TFileTextSink {
+ public:
+  virtual void Append(std::string_view bytes) = 0;
+
+ protected:
+  ~TFileTextSink() = default;
+};
+
+// SaveFileWhole for a text that produce appends; an exception from produce
+// also leaves the old file unchanged.
+void SaveFileStreamed(const std::string& path, const std::function<void(TFileTextSink&)>& produce,
+                      const TSafeWriteOptions& options = {});
+
 }  // namespace quenby

@@ -58,24 +58,28 @@ bool EndsWithEmptyLine(std::string_view text) {
 
 void WriteMailbox(const std::vector<const TMesgItem*>& items, const std::string& path) {
   if (path.empty()) return;
-  std::string out;
-  TFastMemoryStream text(65536);
-  for (const TMesgItem* item : items) {
-    {
-      TReadLock read(item->Owner()->Lock());
-      out.append("From ").append(item->FromEMail).append(" ");
-      out.append(MboxDateStr(item->DateSent)).append("\r\n");
+  // Message by message: a mailbox of gigabytes is never held whole.
+  SaveFileStreamed(path, [&items](TFileTextSink& sink) {
+    std::string out;
+    TFastMemoryStream text(65536);
+    for (const TMesgItem* item : items) {
+      out.clear();
+      {
+        TReadLock read(item->Owner()->Lock());
+        out.append("From ").append(item->FromEMail).append(" ");
+        out.append(MboxDateStr(item->DateSent)).append("\r\n");
+      }
+      text.Clear();
+      text.SetPosition(0);
+      item->SaveToStream(text);
+      const std::string bytes = text.ToString();
+      AppendQuoted(bytes, out);
+      // A message without a final line end must not run into the next one.
+      if (bytes.empty() || !IsLineEnd(bytes.back())) out.append("\r\n");
+      if (!EndsWithEmptyLine(out)) out.append("\r\n");
+      sink.Append(out);
     }
-    text.Clear();
-    text.SetPosition(0);
-    item->SaveToStream(text);
-    const std::string bytes = text.ToString();
-    AppendQuoted(bytes, out);
-    // A message without a final line end must not run into the next one.
-    if (bytes.empty() || !IsLineEnd(bytes.back())) out.append("\r\n");
-    if (!EndsWithEmptyLine(out)) out.append("\r\n");
-  }
-  SaveFileWhole(path, out);
+  });
 }
 
 void WriteMailbox(const TMesgItems& items, const std::string& path) {

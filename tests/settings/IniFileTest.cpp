@@ -3,8 +3,10 @@
 #include "TestNames.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 
 #include "TempDir.h"
 #include "platform/Errors.h"
@@ -150,6 +152,38 @@ TEST(SafeFileWriter, AFailedWriteKeepsTheOldFile) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"options.ini", "options.~ini"}));
+}
+
+// A streamed text reaches the file in pieces no larger than the buffer, so
+// it is never held whole; a producer that fails after some of it was written
+// leaves the old file as it was and no temporary file.
+TEST(SafeFileWriter, AStreamedTextIsWrittenInPiecesAndAFailedOneKeepsTheOldFile) {
+  TTempDir dir;
+  const std::string path = dir / "out.mbox";
+  WriteAll(path, "old");
+  const std::string piece(1000, 'p');
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) expected += piece;
+  std::int64_t largest = 0;
+  TSafeWriteOptions options;
+  options.Backup = false;
+  options.Write = [&](int fd, const char* data, std::int64_t size) -> std::int64_t {
+    largest = std::max(largest, size);
+    return ::write(fd, data, static_cast<std::size_t>(size));
+  };
+  const auto produce = [&](int pieces) {
+    return [&piece, pieces](TFileTextSink& sink) {
+      for (int i = 0; i < pieces; ++i) sink.Append(piece);
+      if (pieces < 3000) throw EStreamError(TStreamErrorKind::Read, "item.eml");
+    };
+  };
+  EXPECT_THROW(SaveFileStreamed(path, produce(2500), options), EStreamError);
+  EXPECT_GT(largest, 0);  // the failure came after writes
+  EXPECT_EQ(ReadAll(path), "old");
+  SaveFileStreamed(path, produce(3000), options);
+  EXPECT_EQ(ReadAll(path), expected);
+  EXPECT_LE(largest, std::int64_t{1} << 20);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 TEST(SafeFileWriter, TheBackupHoldsThePreviousText) {

@@ -100,5 +100,25 @@ TEST(WriteMailbox, FailureNamesThePath) {
   EXPECT_EQ(ReadAll(dir / "plain"), "a file, not a folder");
 }
 
+// The mailbox is written message by message; a message that cannot be read
+// half-way through leaves the old mailbox as it was.
+TEST(WriteMailbox, AnUnreadableMessageLeavesTheOldMailbox) {
+  class TUnreadable : public TMesgItem {
+   public:
+    using TMesgItem::TMesgItem;
+    void SaveToStream(TStream&) const override {
+      throw EStreamError(TStreamErrorKind::Read, "/gone/2.eml");
+    }
+  };
+  TTempDir dir;
+  WriteAll(dir / "out.mbox", "old text");
+  TMemMesgItems items;
+  const std::string big = "Subject: big\r\n\r\n" + std::string(3 << 20, 'x') + "\r\n";
+  Drop(items, big);
+  TUnreadable unreadable(&items);
+  EXPECT_THROW(WriteMailbox({items.ItemAt(0), &unreadable}, dir / "out.mbox"), EStreamError);
+  EXPECT_EQ(ReadAll(dir / "out.mbox"), "old text");
+}
+
 }  // namespace
 }  // namespace quenby::test
