@@ -145,6 +145,12 @@ void TMesgFileItems::Insert(std::int32_t i, TObject* p) {
   Renumber(i);
 }
 
+void TMesgFileItems::MergeBatch(std::vector<TObject*>& batch) {
+  TWriteLock write(Lock());
+  TMesgItems::MergeBatch(batch);
+  Renumber(0);
+}
+
 void TMesgFileItems::Sort() {
   TWriteLock write(Lock());
   TMesgItems::Sort();
@@ -385,35 +391,51 @@ void TMesgFileList::RemoveVanished() {
 }
 
 void TMesgFileList::ParseChanged() {
-  for (std::int32_t i = 0;;) {
-    CheckPlan();
-    TMesgFileItem* item;
-    {
-      // Only the loading thread changes this list, so the item stays.
-      TReadLock read(Lock());
-      if (i >= RawCount()) break;
-      item = FileItem(RawItems(i));
-    }
-    if (!item->Changed) {
+  // New items join the display in sorted batches: each one at its place
+  // moved and renumbered half the display.
+  std::vector<TObject*> shown;
+  try {
+    for (std::int32_t i = 0;;) {
+      CheckPlan();
+      TMesgFileItem* item;
+      {
+        // Only the loading thread changes this list, so the item stays.
+        TReadLock read(Lock());
+        if (i >= RawCount()) break;
+        item = FileItem(RawItems(i));
+      }
+      if (!item->Changed) {
+        ++i;
+        continue;
+      }
+      try {
+        Display_.ParseFile(*item);
+      } catch (const EStreamError& e) {
+        // Left out with the status text; the next item takes its place.
+        Display_.HandleLoadError(std::current_exception());
+        if (Display_.OnFileError) Display_.OnFileError(e);
+        Display_.Withdraw(*item);
+        Delete(i);
+        continue;
+      }
+      TWriteLock write(Display_.Lock());
+      if (item->DisplayIndex >= 0) {
+        Display_.Reposition(item->DisplayIndex);
+      } else {
+        shown.push_back(item);
+        if (static_cast<std::int32_t>(shown.size()) >= LoadBatchSize(Display_.Count())) {
+          Display_.MergeBatch(shown);
+          shown.clear();
+        }
+      }
+      item->Changed = false;
       ++i;
-      continue;
     }
-    try {
-      Display_.ParseFile(*item);
-    } catch (const EStreamError& e) {
-      // Left out with the status text; the next item takes its place.
-      Display_.HandleLoadError(std::current_exception());
-      if (Display_.OnFileError) Display_.OnFileError(e);
-      Display_.Withdraw(*item);
-      Delete(i);
-      continue;
-    }
-    TWriteLock write(Display_.Lock());
-    if (item->DisplayIndex < 0) Display_.Add(item);
-    Display_.Reposition(item->DisplayIndex);
-    item->Changed = false;
-    ++i;
+  } catch (...) {
+    Display_.MergeBatch(shown);  // parsed items must not stay hidden until the next rescan
+    throw;
   }
+  Display_.MergeBatch(shown);
 }
 
 void TMesgFileList::Clear() {

@@ -90,6 +90,7 @@ class TMesgFileItems : public TMesgItems {
   TMesgFileList& FileList() { return *FileList_; }
 
   void Insert(std::int32_t i, TObject* p) override;
+  void MergeBatch(std::vector<TObject*>& batch) override;
   void Sort() override;
   std::int32_t Reposition(std::int32_t i) override;
   // The item's DisplayIndex when the display holds it there, else -1.

@@ -200,6 +200,11 @@ TEST_F(MesgFiles, ABurstOfFilesGivesOneRescanAndACompleteList) {
   std::this_thread::sleep_for(1500ms);
   EXPECT_EQ(view.Loads.load(), 2);  // the load and one rescan
   EXPECT_EQ(items.Count(), kFiles);
+  // Shown in merged batches: every row in order and numbered.
+  EXPECT_EQ(Shown(items).size(), static_cast<std::size_t>(kFiles));
+  TReadLock read(items.Lock());
+  for (std::int32_t i = 1; i < items.Count(); ++i)
+    EXPECT_LE(items.CompareItems(items.ItemAt(i - 1), items.ItemAt(i)), 0) << i;
 }
 
 TEST_F(MesgFiles, AVanishedFileIsAnErrorAndItsRemovedItemHasNoRow) {

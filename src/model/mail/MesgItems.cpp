@@ -311,12 +311,14 @@ void TMesgItems::AddLoaded(std::unique_ptr<TMesgItem> item) {
   item->UpdateSubjectKey();
   TWriteLock write(Lock());
   Loaded_.push_back(std::move(item));
+  if (static_cast<std::int32_t>(Loaded_.size()) >= LoadBatchSize(Count())) FlushLoaded();
+}
+
+std::int32_t TMesgItems::LoadBatchSize(std::int32_t count) {
   // Batches grow with the list, so that merges move the list seldom, up to
   // a bound that keeps each merge's write lock short (under 20 ms with a
   // million items); the first one is small, for the first screen of rows.
-  if (static_cast<std::int32_t>(Loaded_.size()) >=
-      std::clamp(Count() / 32, kInsertBatch, kInsertBatch * 16))
-    FlushLoaded();
+  return std::clamp(count / 32, kInsertBatch, kInsertBatch * 16);
 }
 
 void TMesgItems::FlushLoaded() {
@@ -325,12 +327,16 @@ void TMesgItems::FlushLoaded() {
   std::vector<TObject*> batch;
   batch.reserve(Loaded_.size());
   for (const auto& item : Loaded_) batch.push_back(item.get());
-  MergeSorted(batch);  // the list owns them from here
-  for (auto& item : Loaded_) {
-    CountFlags(item->Flags);
-    item.release();
-  }
+  MergeBatch(batch);  // the list owns them from here
+  for (auto& item : Loaded_) item.release();
   Loaded_.clear();
+}
+
+void TMesgItems::MergeBatch(std::vector<TObject*>& batch) {
+  TWriteLock write(Lock());
+  if (batch.empty()) return;
+  MergeSorted(batch);
+  for (TObject* p : batch) CountFlags(static_cast<TMesgItem*>(p)->Flags);
   CountInserted(static_cast<std::int32_t>(batch.size()));
 }
 

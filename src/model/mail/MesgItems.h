@@ -146,6 +146,11 @@ class TMesgItems : public TVirtItems {
   // whole. Until FlushLoaded it is neither counted nor shown.
   void AddLoaded(std::unique_ptr<TMesgItem> item);
   void FlushLoaded();
+  // Merges the items into the list in one pass, counted and posted as one
+  // insert batch; the list holds them from then on.
+  virtual void MergeBatch(std::vector<TObject*>& batch);
+  // How many loaded items make a batch for a list of count items.
+  static std::int32_t LoadBatchSize(std::int32_t count);
   virtual void SuspendRefresh() {}
   virtual void ResumeRefresh();
 
