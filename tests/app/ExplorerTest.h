@@ -36,6 +36,17 @@ class TExplorerTest : public ::testing::Test {
     Manager_.reset();
   }
 
+  // Closes the window as the program's end does, opens the saved windows
+  // again and gives the one restored.
+  void CloseAndRestore(TTriForm* window, TTriForm*& restored) {
+    Manager_->SetTerminating();
+    delete window;
+    Manager_->RestoreWindows();
+    ASSERT_EQ(Manager_->TaskWindows().size(), 1u);
+    restored = qobject_cast<TTriForm*>(Manager_->TaskWindows().front());
+    ASSERT_NE(restored, nullptr);
+  }
+
   static QString PaneText(TTriForm* window) {
     return static_cast<QPlainTextEdit*>(window->MesgPane()->Widget())->toPlainText();
   }

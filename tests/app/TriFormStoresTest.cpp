@@ -106,13 +106,8 @@ TEST_F(TriFormStoresTest, OutlookExpressWindowComesBackWithItsFolderAndMessage) 
   const std::string key = window->MesgList()->MesgName();
   ASSERT_TRUE(Manager_->SaveWindows());
   EXPECT_EQ(TIniFile(Dir_ / "options.ini").ReadString("TaskForm\\ 0", "FolderId"), "4");
-  Manager_->SetTerminating();
-  delete window;
-
-  Manager_->RestoreWindows();
-  ASSERT_EQ(Manager_->TaskWindows().size(), 1u);
-  auto* restored = qobject_cast<TTriForm*>(Manager_->TaskWindows().front());
-  ASSERT_NE(restored, nullptr);
+  TTriForm* restored = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CloseAndRestore(window, restored));
   EXPECT_TRUE(test::WaitFor([&] { return restored->MesgList()->MesgName() == key; }, 20000));
   EXPECT_EQ(restored->windowTitle(), QStringLiteral("Quenby Mailer 1: Inbox"));
   EXPECT_EQ(Dialogs_.Asked, 0);

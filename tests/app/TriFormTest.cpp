@@ -170,12 +170,8 @@ TEST_F(TriFormTest, SavedWindowComesBackWithItsStoreAndMessage) {
   EXPECT_EQ(keys, expected);
   EXPECT_EQ(file.ReadString("TaskForm\\ 0", "MesgExplKind"), "ekUnixBox");
 
-  Manager_->SetTerminating();
-  delete window;
-  Manager_->RestoreWindows();
-  ASSERT_EQ(Manager_->TaskWindows().size(), 1u);
-  auto* restored = qobject_cast<TTriForm*>(Manager_->TaskWindows().front());
-  ASSERT_NE(restored, nullptr);
+  TTriForm* restored = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CloseAndRestore(window, restored));
   EXPECT_EQ(restored->MesgExplKind(), ekUnixBox);
   EXPECT_EQ(restored->Location(), "/m/box");
   EXPECT_FALSE(restored->ShowEditor());

@@ -147,15 +147,16 @@ void TMesgListView::HeaderDragged() {
 void TMesgListView::SetMessageSort(TMessageSort value) {
   if (value == MessageSort_) return;
   MessageSort_ = value;
-  ApplySortOrder();
-  MesgItems().Resort();
-  Reselect();
-  RedrawVisible();
+  ResortKeepingSelection();
 }
 
 void TMesgListView::SetInvertSort(bool value) {
   if (value == InvertSort_) return;
   InvertSort_ = value;
+  ResortKeepingSelection();
+}
+
+void TMesgListView::ResortKeepingSelection() {
   ApplySortOrder();
   MesgItems().Resort();
   Reselect();

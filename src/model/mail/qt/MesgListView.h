@@ -98,6 +98,9 @@ class TMesgListView : public TVirtualListView, public TPersistent, public IIniHo
   void RebuildHeader();
   void HeaderDragged();
   void ApplySortOrder();
+  // After a change of the sort settings: the new order, the same message
+  // selected.
+  void ResortKeepingSelection();
   std::vector<std::int32_t> SelectedRows() const;
   // Fills the service's sink and DragList from the selection.
   void PrepareDrag(IMesgDragService& service);
