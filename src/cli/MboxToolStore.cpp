@@ -3,17 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/CaseFold.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
 #include "stores/UnixMesgItems.h"
 
 namespace quenby::cli {
 namespace {
-
-bool HasExtension(const std::string& name, std::string_view extension) {
-  return name.size() > extension.size() &&
-         SameTextUtf8(std::string_view(name).substr(name.size() - extension.size()), extension);
-}
 
 bool BeginsWithSeparator(const std::string& path) {
   std::ifstream file(path, std::ios::binary);

@@ -6,15 +6,12 @@
 #include "platform/CaseFold.h"
 #include "platform/Errors.h"
 #include "platform/LegacyCodePage.h"
+#include "platform/Paths.h"
 #include "stores/MesgOeItems.h"
 #include "stores/StoreFolder.h"
 
 namespace quenby::cli {
 namespace {
-
-bool EndsWithDbx(const std::string& name) {
-  return name.size() >= 4 && SameTextUtf8(std::string_view(name).substr(name.size() - 4), ".dbx");
-}
 
 bool IsDirectory(const std::string& path) {
   std::error_code error;
@@ -50,7 +47,7 @@ std::string FolderFileOf(const std::string& storePath, const std::string& name) 
 
 bool AcceptsOeStore(const TCommandLine& line) {
   if (IsDirectory(line.Input)) return !TStoreFolder(line.Input).Resolve(kFoldersFileName).empty();
-  return EndsWithDbx(line.Input);
+  return HasExtension(line.Input, ".dbx");
 }
 
 std::unique_ptr<TMesgItems> OpenOeStore(const TCommandLine& line) {
@@ -70,9 +67,11 @@ std::unique_ptr<TMesgItems> OpenOeStore(const TCommandLine& line) {
   return items;
 }
 
-void ReportOeStore(TMesgItems& items, const TCommandLine& line, TPrinter& printer) {
-  for (const auto& p : static_cast<TMesgOeItems&>(items).TakeProblems())
-    printer.Warning(line.Input + " at offset " + std::to_string(p.Offset) + ": " + p.What);
+void ReportOeStore(TMesgItems& items, const TCommandLine&, TPrinter& printer) {
+  // With --folder the offsets are the folder file's, not the store folder's.
+  auto& oe = static_cast<TMesgOeItems&>(items);
+  for (const auto& p : oe.TakeProblems())
+    printer.Warning(oe.LoadedFileName() + " at offset " + std::to_string(p.Offset) + ": " + p.What);
 }
 
 }  // namespace quenby::cli

@@ -1,5 +1,7 @@
 #include "cli/ToolStores.h"
 
+#include <filesystem>
+
 #include "cli/MboxToolStore.h"
 #include "cli/MesgFileToolStore.h"
 #include "cli/OeToolStore.h"
@@ -25,6 +27,11 @@ const TToolStoreKind kKinds[] = {
 void ApplyOptions(const TCommandLine& line) {
   bool autoRus = line.AutoRus;
   if (!line.OptionsDir.empty()) {
+    // A mistyped folder must not quietly give the defaults; a folder without
+    // options.ini does, as for a program that never saved its options.
+    std::error_code error;
+    if (!std::filesystem::is_directory(line.OptionsDir, error))
+      throw EUsage(line.Verb, "no options folder '" + line.OptionsDir + "'");
     std::string file = line.OptionsDir;
     if (file.back() != '/') file += '/';
     file += "options.ini";

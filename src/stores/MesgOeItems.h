@@ -78,6 +78,9 @@ class TMesgOeItems : public TMesgItems {
   // What the reads skipped since the last call, in the file's structure
   // and in the texts read; only once the load has ended.
   std::vector<TDbxProblem> TakeProblems();
+  // The file the last load read, whose offsets the problems give; only
+  // once the load has ended.
+  std::string LoadedFileName() const { return TextFile_ ? TextFile_->Path() : std::string(); }
 
  private:
   void Load();
