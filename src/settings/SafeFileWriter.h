@@ -1,7 +1,11 @@
 #pragma once
 // Rewriting a file whole without ever leaving it half-written or missing:
-// the old file is kept as the ".~" backup, the new text goes to a temporary
-// file in the same folder, is flushed, and is renamed over the old one.
+// the new text goes to a temporary file in the same folder and is flushed;
+// only then is the old file kept as the ".~" backup, and the new one renamed
+// over it in one step. A symbolic link is kept: the file it leads to is the
+// one replaced (its backup lies beside it). A new file gets the usual mode
+// (0666 less the umask); a replaced one keeps its mode, readable and
+// writable by its owner.
 
 #include <cstdint>
 #include <functional>
@@ -24,8 +28,8 @@ struct TSafeWriteOptions {
 };
 
 // Raises EStreamError of options.ErrorKind naming path; the old file, if
-// any, is then unchanged. The backup is a copy, made before the write: a
-// failure to make it does not stop the save.
+// any, is then unchanged. A backup that cannot be made stops the save
+// before the rename, with the backup's name in the detail.
 void SaveFileWhole(const std::string& path, std::string_view bytes,
                    const TSafeWriteOptions& options = {});
 
