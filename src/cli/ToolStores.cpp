@@ -1,5 +1,10 @@
 #include "cli/ToolStores.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "cli/MboxToolStore.h"
@@ -16,10 +21,11 @@ namespace quenby::cli {
 namespace {
 
 const TToolStoreKind kKinds[] = {
-    {"Outlook Express", AcceptsOeStore, OpenOeStore, ReportOeStore},
+    {"Outlook Express", AcceptsOeStore, OpenOeStore, ReportOeStore, OeStoreSources},
     {"Unix mailbox", AcceptsMailbox, OpenMailbox},
     // After the store folder: a folder holding a folder list is a store.
-    {"message files", AcceptsMesgFileFolder, OpenMesgFileFolder, ReportMesgFileFolder},
+    {"message files", AcceptsMesgFileFolder, OpenMesgFileFolder, ReportMesgFileFolder,
+     MesgFileFolderSources},
 };
 
 // The tool runs with the program's defaults unless the line says otherwise;
@@ -50,12 +56,21 @@ std::span<const TToolStoreKind> ToolStoreKinds() {
   return kKinds;
 }
 
-void TToolStore::Report(const TCommandLine& line, TPrinter& printer) {
-  if (Kind->Report) Kind->Report(*Items, line, printer);
+void TToolStore::Report(const TCommandLine& line, TPrinter& printer, std::string_view key) {
+  if (Kind->Report) Kind->Report(*Items, key, printer);
   const std::u16string status = Items->StatusText();
   if (!status.empty() && status != ReportedStatus)
     printer.Warning(line.Input + ": " + Utf16ToUtf8(status));
   ReportedStatus = status;
+}
+
+TSourceFiles TToolStore::Sources(const TCommandLine& line) {
+  TSourceFiles sources;
+  if (!Kind->Sources)
+    sources.Add(line.Input);
+  else
+    for (const std::string& path : Kind->Sources(*Items, line)) sources.Add(path);
+  return sources;
 }
 
 TToolStore OpenToolStore(const TCommandLine& line, TPrinter& printer) {
@@ -66,6 +81,10 @@ TToolStore OpenToolStore(const TCommandLine& line, TPrinter& printer) {
     store.Report(line, printer);
     return store;
   }
+  // A file no kind could look into says why: it is missing, or not readable.
+  const int fd = ::open(line.Input.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw EStreamError(TStreamErrorKind::CannotOpen, line.Input, std::strerror(errno));
+  ::close(fd);
   throw EStreamError(TStreamErrorKind::CannotOpen, line.Input, "not a store of a known kind");
 }
 

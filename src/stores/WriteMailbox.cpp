@@ -56,10 +56,11 @@ bool EndsWithEmptyLine(std::string_view text) {
 
 }  // namespace
 
-void WriteMailbox(const std::vector<const TMesgItem*>& items, const std::string& path) {
+void WriteMailbox(const std::vector<const TMesgItem*>& items, const std::string& path,
+                  const TMesgWritten& written) {
   if (path.empty()) return;
   // Message by message: a mailbox of gigabytes is never held whole.
-  SaveFileStreamed(path, [&items](TFileTextSink& sink) {
+  SaveFileStreamed(path, [&items, &written](TFileTextSink& sink) {
     std::string out;
     TFastMemoryStream text(65536);
     for (const TMesgItem* item : items) {
@@ -72,6 +73,7 @@ void WriteMailbox(const std::vector<const TMesgItem*>& items, const std::string&
       text.Clear();
       text.SetPosition(0);
       item->SaveToStream(text);
+      if (written) written(*item);
       const std::string bytes = text.ToString();
       AppendQuoted(bytes, out);
       // A message without a final line end must not run into the next one.
@@ -82,7 +84,7 @@ void WriteMailbox(const std::vector<const TMesgItem*>& items, const std::string&
   });
 }
 
-void WriteMailbox(const TMesgItems& items, const std::string& path) {
+void WriteMailbox(const TMesgItems& items, const std::string& path, const TMesgWritten& written) {
   if (path.empty()) return;
   const auto* mailbox = dynamic_cast<const TUnixMesgItems*>(&items);
   if (mailbox && mailbox->Loading())
@@ -100,7 +102,7 @@ void WriteMailbox(const TMesgItems& items, const std::string& path) {
         order.push_back(item);
       }
   }
-  WriteMailbox(order, path);
+  WriteMailbox(order, path, written);
 }
 
 }  // namespace quenby

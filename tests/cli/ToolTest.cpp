@@ -1,15 +1,17 @@
 // The quenby tool's arguments, exit codes and the files it writes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "DbxFixture.h"
 #include "TempDir.h"
 #include "TestNames.h"
+#include "ToolRun.h"
 #include "cli/Tool.h"
 #include "platform/LegacyCodePage.h"
 #include "stores/DbxLayout.h"
@@ -17,18 +19,8 @@
 namespace quenby::test {
 namespace {
 
-struct TRun {
-  int Code;
-  std::string Out, Err;
-};
-
-TRun RunQuenby(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int code = cli::RunTool(args, out, err);
-  return {code, out.str(), err.str()};
-}
-
 const std::string kInbox = std::string(QUENBY_TEST_DATA) + "/dbx/Inbox.dbx";
+const std::string kReadme = std::string(QUENBY_TEST_DATA) + "/broken/README.md";
 
 struct TUsageCase {
   std::string Name;
@@ -55,9 +47,17 @@ const TUsageCase kUsageCases[] = {
     {"MissingOperand", {"show", "x.dbx"}, 2, "quenby: missing operand"},
     {"TooManyOperands", {"dbx-records", "a", "b"}, 2, "quenby: too many operands"},
     {"NoKnownStoreKind",
+     {"list", kReadme},
+     1,
+     "quenby: The file cannot be opened: " + kReadme + " (not a store of a known kind)"},
+    {"NoStoreThere",
      {"list", "/nonexistent/notes.txt"},
      1,
-     "quenby: The file cannot be opened: /nonexistent/notes.txt (not a store of a known kind)"},
+     "quenby: The file cannot be opened: /nonexistent/notes.txt (No such file or directory)"},
+    {"DigestOfAFolder",
+     {"split-digest", QUENBY_TEST_DATA, "--eml", "/nonexistent"},
+     1,
+     "quenby: The file cannot be opened: " QUENBY_TEST_DATA " (Is a directory)"},
     {"UnknownField",
      {"list", kInbox, "--fields", "key,colour"},
      2,
@@ -96,7 +96,8 @@ TEST(Tool, VersionAndHelpGoToStandardOutput) {
 
 TEST(Tool, ExportWritesEveryTextAsShowPrintsIt) {
   // Two messages with the same subject and index must not overwrite each
-  // other; a message without text is left out with a warning.
+  // other; a message without text is left out with a warning, and the exit
+  // status says so.
   TDbxWriter w(dbx::kTypeMessages);
   w.SetItemCount(3);
   w.SetRoot(0x3000);
@@ -109,7 +110,7 @@ TEST(Tool, ExportWritesEveryTextAsShowPrintsIt) {
   TTempDir dir;
   w.Save(dir.Path() + "f.dbx");
   const TRun run = RunQuenby({"export", dir.Path() + "f.dbx", "--eml", dir.Path() + "out"});
-  EXPECT_EQ(run.Code, 0);
+  EXPECT_EQ(run.Code, cli::kExitLost);
   EXPECT_EQ(run.Out, "");
   EXPECT_EQ(run.Err,
             "quenby: warning: " + dir.Path() + "f.dbx: The file is damaged or of another kind\n");
@@ -214,6 +215,20 @@ TEST(Tool, ListShowsTheCollectionsFields) {
     std::vector<std::string> args{"list", dir.Path() + "f.dbx", "--fields", "key"};
     args.insert(args.end(), o.Args.begin(), o.Args.end());
     EXPECT_EQ(RunQuenby(args).Out, o.Keys) << ::testing::PrintToString(o.Args);
+  }
+}
+
+TEST(Tool, AnUnreadableStoreIsReportedAsSuch) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  TTempDir dir;
+  WriteAll(dir / "box", "From a@example.org Sat Jan  1 00:00:00 2000\n\n");
+  std::filesystem::create_directory(dir / "folder");
+  for (const std::string name : {"box", "folder"}) {
+    std::filesystem::permissions(dir / name, std::filesystem::perms::none);
+    const TRun run = RunQuenby({"list", dir / name});
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_EQ(run.Err,
+              "quenby: The file cannot be opened: " + dir / name + " (Permission denied)\n");
   }
 }
 
