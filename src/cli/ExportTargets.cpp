@@ -14,16 +14,25 @@ void TSourceFiles::Add(const std::string& path) {
   if (::stat(path.c_str(), &info) == 0) Ids_.emplace(info.st_dev, info.st_ino);
 }
 
-void TSourceFiles::RefuseTarget(const std::string& target) const {
+bool TSourceFiles::Contains(const std::string& path) const {
   struct stat info {};
-  if (::stat(target.c_str(), &info) == 0 && Ids_.contains({info.st_dev, info.st_ino}))
-    throw EStreamError(
-        TStreamErrorKind::CannotCreate, target,
-        S_ISDIR(info.st_mode) ? "it is the folder being exported" : "it is a file being exported");
+  return ::stat(path.c_str(), &info) == 0 && Ids_.contains({info.st_dev, info.st_ino});
+}
+
+void TSourceFiles::RefuseTarget(const std::string& target) const {
+  const auto refuse = [&target](const char* why) {
+    throw EStreamError(TStreamErrorKind::CannotCreate, target, why);
+  };
+  if (Contains(target)) refuse("it is a file being exported");
+  struct stat info {};
+  if (::lstat(target.c_str(), &info) != 0) return;
+  if (S_ISDIR(info.st_mode)) refuse("it is a folder");
+  if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) refuse("not a regular file");
 }
 
 std::string PrepareEmlFolder(const std::string& dir, const TSourceFiles& sources) {
-  sources.RefuseTarget(dir);
+  if (sources.Contains(dir))
+    throw EStreamError(TStreamErrorKind::CannotCreate, dir, "it is the folder being exported");
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   if (error) throw EStreamError(TStreamErrorKind::CannotCreate, dir, error.message());

@@ -21,8 +21,11 @@ class TSourceFiles {
  public:
   // Nothing for a path that does not exist.
   void Add(const std::string& path);
-  // Raises EStreamError (CannotCreate) naming target when target (followed
-  // through links) is one of the sources.
+  // Whether path (followed through links) is one of them.
+  bool Contains(const std::string& path) const;
+  // Raises EStreamError (CannotCreate) naming target, a file to be written,
+  // when it is a source, or something other than a regular file or a link
+  // (a device or a FIFO would be replaced by the rename).
   void RefuseTarget(const std::string& target) const;
 
  private:

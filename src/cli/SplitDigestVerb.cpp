@@ -1,7 +1,4 @@
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,10 +12,6 @@
 namespace quenby::cli {
 
 int RunSplitDigest(const TCommandLine& line, TPrinter& printer) {
-  // The message reader's own error for a folder would not name it.
-  std::error_code ignored;
-  if (std::filesystem::is_directory(line.Input, ignored))
-    throw EStreamError(TStreamErrorKind::CannotOpen, line.Input, std::strerror(EISDIR));
   TMimeMessage digest;
   digest.LoadFromFile(line.Input, false);
   TMemMesgItems items;

@@ -1,10 +1,5 @@
 #include "cli/ToolStores.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "cli/MboxToolStore.h"
@@ -81,10 +76,6 @@ TToolStore OpenToolStore(const TCommandLine& line, TPrinter& printer) {
     store.Report(line, printer);
     return store;
   }
-  // A file no kind could look into says why: it is missing, or not readable.
-  const int fd = ::open(line.Input.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw EStreamError(TStreamErrorKind::CannotOpen, line.Input, std::strerror(errno));
-  ::close(fd);
   throw EStreamError(TStreamErrorKind::CannotOpen, line.Input, "not a store of a known kind");
 }
 

@@ -24,7 +24,8 @@ const std::string kInbox = std::string(QUENBY_TEST_DATA) + "/dbx/Inbox.dbx";
 const std::string kBlockLoop = std::string(QUENBY_TEST_DATA) + "/broken/block-loop.dbx";
 const std::string kDigest = std::string(QUENBY_SOURCE_DIR) + "/samples/digest/digest-412.eml";
 
-// Every entry under dir: a file's bytes, a link's target, "folder".
+// Every entry under dir: a file's bytes, a link's target, "folder" or
+// "special" (a FIFO).
 std::map<std::string, std::string> Snapshot(const std::string& dir) {
   std::map<std::string, std::string> entries;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
@@ -33,8 +34,10 @@ std::map<std::string, std::string> Snapshot(const std::string& dir) {
       entries[name] = "-> " + fs::read_symlink(e.path()).string();
     else if (e.is_directory())
       entries[name] = "folder";
-    else
+    else if (e.is_regular_file())
       entries[name] = ReadAll(e.path().string());
+    else
+      entries[name] = "special";
   }
   return entries;
 }
@@ -43,7 +46,7 @@ struct TSourceCase {
   std::string Name;
   std::function<void(const TTempDir&)> Setup;
   std::vector<std::string> Args;  // "@" stands for the test's folder
-  std::string Refused;            // the target the error names, under the folder
+  std::string Refused;            // the error's path under the folder, and why
 };
 
 void MessageFiles(const TTempDir& dir) {
@@ -60,9 +63,9 @@ void Mailbox(const TTempDir& dir) {
   fs::create_symlink("a.mbox", dir / "link.mbox");
 }
 
-class ExportTargetIsASource : public ::testing::TestWithParam<TSourceCase> {};
+class ExportTargetRefused : public ::testing::TestWithParam<TSourceCase> {};
 
-TEST_P(ExportTargetIsASource, IsRefusedAndNothingChanges) {
+TEST_P(ExportTargetRefused, BeforeAnythingChanges) {
   TTempDir dir;
   GetParam().Setup(dir);
   const auto before = Snapshot(dir.Path());
@@ -73,46 +76,56 @@ TEST_P(ExportTargetIsASource, IsRefusedAndNothingChanges) {
   }
   const TRun run = RunQuenby(args);
   EXPECT_EQ(run.Code, 1);
-  EXPECT_TRUE(run.Err.starts_with("quenby: The file cannot be created: " + dir.Path() +
-                                  GetParam().Refused + " (it is "))
-      << run.Err;
+  EXPECT_EQ(run.Err,
+            "quenby: The file cannot be created: " + dir.Path() + GetParam().Refused + "\n");
   EXPECT_EQ(Snapshot(dir.Path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ExportTargetIsASource,
-    ::testing::Values(
-        TSourceCase{
-            "MessageFilesIntoTheirFolder", MessageFiles, {"export", "@in", "--eml", "@in"}, "in"},
-        TSourceCase{"MessageFilesThroughALink",
-                    MessageFiles,
-                    {"export", "@in", "--eml", "@link/"},
-                    "link/"},
-        TSourceCase{"MailboxOverAMessageFile",
-                    MessageFiles,
-                    {"export", "@in", "--mbox", "@in/X.EML"},
-                    "in/X.EML"},
-        TSourceCase{
-            "MailboxOntoItself", Mailbox, {"export", "@a.mbox", "--mbox", "@a.mbox"}, "a.mbox"},
-        TSourceCase{"MailboxThroughALink",
-                    Mailbox,
-                    {"export", "@a.mbox", "--mbox", "@link.mbox"},
-                    "link.mbox"},
-        TSourceCase{"FolderFileOntoItself",
-                    [](const TTempDir& dir) { fs::copy_file(kInbox, dir / "x.dbx"); },
-                    {"export", "@x.dbx", "--mbox", "@x.dbx"},
-                    "x.dbx"},
-        TSourceCase{"DigestOntoItself",
-                    [](const TTempDir& dir) { fs::copy_file(kDigest, dir / "d.eml"); },
-                    {"split-digest", "@d.eml", "--mbox", "@d.eml"},
-                    "d.eml"},
-        TSourceCase{"DigestPartOverTheDigest",
-                    [](const TTempDir& dir) {
-                      fs::create_directory(dir / "parts");
-                      fs::copy_file(kDigest, dir / "parts/1.eml");
-                    },
-                    {"split-digest", "@parts/1.eml", "--eml", "@parts"},
-                    "parts/1.eml"}),
+    Cases, ExportTargetRefused,
+    ::testing::Values(TSourceCase{"MessageFilesIntoTheirFolder",
+                                  MessageFiles,
+                                  {"export", "@in", "--eml", "@in"},
+                                  "in (it is the folder being exported)"},
+                      TSourceCase{"MessageFilesThroughALink",
+                                  MessageFiles,
+                                  {"export", "@in", "--eml", "@link/"},
+                                  "link/ (it is the folder being exported)"},
+                      TSourceCase{"MailboxOverAMessageFile",
+                                  MessageFiles,
+                                  {"export", "@in", "--mbox", "@in/X.EML"},
+                                  "in/X.EML (it is a file being exported)"},
+                      TSourceCase{"MailboxOntoItself",
+                                  Mailbox,
+                                  {"export", "@a.mbox", "--mbox", "@a.mbox"},
+                                  "a.mbox (it is a file being exported)"},
+                      TSourceCase{"MailboxThroughALink",
+                                  Mailbox,
+                                  {"export", "@a.mbox", "--mbox", "@link.mbox"},
+                                  "link.mbox (it is a file being exported)"},
+                      TSourceCase{"FolderFileOntoItself",
+                                  [](const TTempDir& dir) { fs::copy_file(kInbox, dir / "x.dbx"); },
+                                  {"export", "@x.dbx", "--mbox", "@x.dbx"},
+                                  "x.dbx (it is a file being exported)"},
+                      TSourceCase{
+                          "DigestOntoItself",
+                          [](const TTempDir& dir) { fs::copy_file(kDigest, dir / "d.eml"); },
+                          {"split-digest", "@d.eml", "--mbox", "@d.eml"},
+                          "d.eml (it is a file being exported)"},
+                      TSourceCase{"DigestPartOverTheDigest",
+                                  [](const TTempDir& dir) {
+                                    fs::create_directory(dir / "parts");
+                                    fs::copy_file(kDigest, dir / "parts/1.eml");
+                                  },
+                                  {"split-digest", "@parts/1.eml", "--eml", "@parts"},
+                                  "parts/1.eml (it is a file being exported)"},
+                      // The rename would replace a FIFO or a device with the mailbox.
+                      TSourceCase{"MailboxOverAFifo",
+                                  [](const TTempDir& dir) {
+                                    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+                                  },
+                                  {"export", kInbox, "--mbox", "@pipe"},
+                                  "pipe (not a regular file)"}),
     ByName());
 
 TEST(ExportTargets, ALinkIsReplacedNeverWrittenThrough) {

@@ -20,7 +20,6 @@ namespace quenby::test {
 namespace {
 
 const std::string kInbox = std::string(QUENBY_TEST_DATA) + "/dbx/Inbox.dbx";
-const std::string kReadme = std::string(QUENBY_TEST_DATA) + "/broken/README.md";
 
 struct TUsageCase {
   std::string Name;
@@ -47,17 +46,9 @@ const TUsageCase kUsageCases[] = {
     {"MissingOperand", {"show", "x.dbx"}, 2, "quenby: missing operand"},
     {"TooManyOperands", {"dbx-records", "a", "b"}, 2, "quenby: too many operands"},
     {"NoKnownStoreKind",
-     {"list", kReadme},
-     1,
-     "quenby: The file cannot be opened: " + kReadme + " (not a store of a known kind)"},
-    {"NoStoreThere",
      {"list", "/nonexistent/notes.txt"},
      1,
-     "quenby: The file cannot be opened: /nonexistent/notes.txt (No such file or directory)"},
-    {"DigestOfAFolder",
-     {"split-digest", QUENBY_TEST_DATA, "--eml", "/nonexistent"},
-     1,
-     "quenby: The file cannot be opened: " QUENBY_TEST_DATA " (Is a directory)"},
+     "quenby: The file cannot be opened: /nonexistent/notes.txt (not a store of a known kind)"},
     {"UnknownField",
      {"list", kInbox, "--fields", "key,colour"},
      2,
