@@ -248,6 +248,7 @@ void TIniFile::RebuildIndex() {
 void TIniFile::UpdateFile() {
   TSafeWriteOptions options;
   options.ErrorKind = TStreamErrorKind::IniFile;
+  options.KeepLink = true;
   options.Write = Write_;
   SaveFileWhole(FileName_, Text(), options);
   Modified_ = false;

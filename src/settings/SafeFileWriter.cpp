@@ -54,11 +54,14 @@ void SyncFolder(const std::string& path) {
 // A new file beside the one it will replace, removed unless renamed.
 class TTempFile {
  public:
-  explicit TTempFile(const std::string& path) : Name_(path + ".") { Fd_ = CreateUniqueFile(Name_); }
+  explicit TTempFile(const std::string& path) : Name_(path + ".") {
+    Fd_ = CreateUniqueFile(Name_);
+    Created_ = Fd_ >= 0;  // else Name_ may be another's file
+  }
   ~TTempFile() {
     const int error = errno;  // the failure being reported, if any
     if (Fd_ >= 0) ::close(Fd_);
-    if (!Renamed_) ::unlink(Name_.c_str());
+    if (Created_ && !Renamed_) ::unlink(Name_.c_str());
     errno = error;
   }
   TTempFile(const TTempFile&) = delete;
@@ -78,6 +81,7 @@ class TTempFile {
  private:
   std::string Name_;
   int Fd_ = -1;
+  bool Created_ = false;
   bool Renamed_ = false;
 };
 
@@ -119,7 +123,7 @@ bool CopyInto(const std::string& path, int to) {
 // false with errno set.
 bool MakeBackup(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
   const std::string backup = BackupFileName(path);
   std::string linked = backup + ".";
   if (CreateUniqueName(linked, [&](const char* name) { return ::link(path.c_str(), name); }) == 0) {
@@ -198,24 +202,25 @@ void SaveFileWhole(const std::string& path, std::string_view bytes,
 void SaveFileStreamed(const std::string& path, const std::function<void(TFileTextSink&)>& produce,
                       const TSafeWriteOptions& options) {
   const auto fail = [&](const std::string& step) { Fail(path, options, step); };
-  const std::string target = FinalTarget(path);
+  const std::string target = options.KeepLink ? FinalTarget(path) : path;
   TTempFile temp(target);
   if (temp.Fd() < 0) fail("cannot create a temporary file");
-  // A rewritten file keeps its mode, but stays readable and writable by
-  // its owner: a file the program could not read back would fail every
-  // later start and save.
+  // A replaced file keeps its mode, but stays readable and writable by its
+  // owner: a file the program could not read back would fail every later
+  // start and save. A link replaced is no file of ours: its target's mode
+  // is not taken.
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 &&
+  if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
       ::fchmod(temp.Fd(), (old.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0)
     fail("mode");
   TBufferedSink sink(temp.Fd(), path, options);
   produce(sink);
   sink.Flush();
-  if (::fsync(temp.Fd()) != 0) fail("flush");
+  if (options.Sync && ::fsync(temp.Fd()) != 0) fail("flush");
   if (!temp.Close()) fail("close");
   if (options.Backup && !MakeBackup(target)) fail("backup " + BackupFileName(target));
   if (!temp.RenameTo(target)) fail("rename");
-  SyncFolder(target);
+  if (options.Sync) SyncFolder(target);
 }
 
 }  // namespace quenby

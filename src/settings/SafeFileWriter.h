@@ -2,10 +2,10 @@
 // Rewriting a file whole without ever leaving it half-written or missing:
 // the new text goes to a temporary file in the same folder and is flushed;
 // only then is the old file kept as the ".~" backup, and the new one renamed
-// over it in one step. A symbolic link is kept: the file it leads to is the
-// one replaced (its backup lies beside it). A new file gets the usual mode
-// (0666 less the umask); a replaced one keeps its mode, readable and
-// writable by its owner.
+// over it in one step. A symbolic link at the path is replaced, never
+// written through, unless the caller keeps it (see KeepLink). A new file
+// gets the usual mode (0666 less the umask); a replaced one keeps its mode,
+// readable and writable by its owner.
 
 #include <cstdint>
 #include <functional>
@@ -23,13 +23,20 @@ using TWriteFunction = std::function<std::int64_t(int fd, const char* data, std:
 
 struct TSafeWriteOptions {
   bool Backup = true;  // keep the old file as the ".~" backup
+  // Flush the file and the rename to the disk before returning; a batch of
+  // new files (an export of message files) leaves that to the system.
+  bool Sync = true;
+  // The program's own settings files: a symbolic link at the path stays a
+  // link, and the file it leads to is replaced (its backup beside it).
+  // Files written for the user (exports) replace a link, never follow it.
+  bool KeepLink = false;
   TStreamErrorKind ErrorKind = TStreamErrorKind::Write;
   TWriteFunction Write;  // empty: ::write
 };
 
 // Raises EStreamError of options.ErrorKind naming path; the old file, if
-// any, is then unchanged. A backup that cannot be made stops the save
-// before the rename, with the backup's name in the detail.
+// any, and its old backup are then unchanged. A backup that cannot be made
+// stops the save before the rename, with the backup's name in the detail.
 void SaveFileWhole(const std::string& path, std::string_view bytes,
                    const TSafeWriteOptions& options = {});
 

@@ -168,23 +168,28 @@ TEST(SafeFileWriter, AnUnreadableFileDoesNotStopTheNextSave) {
   EXPECT_TRUE(fs::is_fifo(dir / "options.~ini"));
 }
 
-// A symbolic link (also a chain of them, also one whose file is missing)
-// stays a link; the file it leads to is replaced, its backup beside it.
-TEST(SafeFileWriter, ALinkedFileIsReplacedAndTheLinkKept) {
+// A symbolic link at options.ini (also a chain of them, also one whose
+// file is missing) stays a link; the file it leads to is replaced, its
+// backup beside it.
+TEST(SafeFileWriter, ALinkedSettingsFileIsReplacedAndTheLinkKept) {
   TTempDir dir;
   fs::create_directory(dir / "real");
-  WriteAll(dir / "real/options.ini", "old");
+  WriteAll(dir / "real/options.ini", "[Options]\nKey=old\n");
   fs::create_symlink("real/options.ini", dir / "middle.ini");
   fs::create_symlink(dir / "middle.ini", dir / "options.ini");
-  fs::create_symlink("missing.ini", dir / "real/dangling.ini");
-  SaveFileWhole(dir / "options.ini", "new");
-  SaveFileWhole(dir / "real/dangling.ini", "made");
+  fs::create_symlink("missing.txt", dir / "real/atcdict.txt");
+  TIniFile file(dir / "options.ini");
+  file.WriteString("Options", "Key", "new");
+  file.UpdateFile();
+  TSafeWriteOptions keep;
+  keep.KeepLink = true;
+  SaveFileWhole(dir / "real/atcdict.txt", "made", keep);
   EXPECT_TRUE(fs::is_symlink(dir / "options.ini"));
   EXPECT_TRUE(fs::is_symlink(dir / "middle.ini"));
-  EXPECT_TRUE(fs::is_symlink(dir / "real/dangling.ini"));
-  EXPECT_EQ(ReadAll(dir / "real/options.ini"), "new");
-  EXPECT_EQ(ReadAll(dir / "real/options.~ini"), "old");
-  EXPECT_EQ(ReadAll(dir / "real/missing.ini"), "made");
+  EXPECT_TRUE(fs::is_symlink(dir / "real/atcdict.txt"));
+  EXPECT_EQ(TIniFile(dir / "real/options.ini").ReadString("Options", "Key"), "new");
+  EXPECT_EQ(ReadAll(dir / "real/options.~ini"), "[Options]\nKey=old\n");
+  EXPECT_EQ(ReadAll(dir / "real/missing.txt"), "made");
   EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"middle.ini", "options.ini", "real"}));
 }
 
