@@ -1,12 +1,11 @@
 #include "text/MimeMessage.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "model/Stream.h"
 #include "platform/Errors.h"
 #include "platform/LegacyCodePage.h"
+#include "platform/RegularFile.h"
 #include "text/GMimeAdapter.h"
 #include "text/Rfc2047.h"
 
@@ -154,11 +153,7 @@ void TMimeMessage::LoadFromStream(TStream& stream, bool headersOnly) {
 }
 
 void TMimeMessage::LoadFromFile(const std::string& path, bool headersOnly) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw EStreamError(TStreamErrorKind::CannotOpen, path);
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) throw EStreamError(TStreamErrorKind::Read, path);
-  Parse(bytes, headersOnly, path);
+  Parse(ReadRegularFile(path), headersOnly, path);
 }
 
 std::string TMimeMessage::Render() const {

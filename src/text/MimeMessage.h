@@ -42,6 +42,7 @@ class TMimeMessage {
   void Parse(std::string_view bytes, bool headersOnly, const std::string& path = {});
   // Reads the stream from its position to its end.
   void LoadFromStream(TStream& stream, bool headersOnly);
+  // Only a regular file is read (OpenRegularFile).
   void LoadFromFile(const std::string& path, bool headersOnly);
 
   // Writer: the header lines as they are, an empty line, then the body in
