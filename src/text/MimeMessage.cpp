@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/LegacyCodePage.h"
 #include "platform/RegularFile.h"
+#include "text/CharsetConvert.h"
 #include "text/GMimeAdapter.h"
 #include "text/Rfc2047.h"
 
@@ -219,12 +220,19 @@ std::string TMimeMessage::CharSet() const {
   return Parameter(Headers_.Value("Content-Type"), "charset");
 }
 
+TCharsetNumber TMimeMessage::HeaderCharsetNumber() const {
+  // A UTF-16, UTF-32 or EBCDIC body says nothing of the header's 8-bit
+  // bytes, and would turn its plain ASCII into garbage.
+  const TCharsetNumber number = CharsetNumber();
+  return IsAsciiCompatible(number) ? number : 0;
+}
+
 std::u16string TMimeMessage::DecodeText(std::string_view raw) const {
-  return DecodeHeaderText(raw, CharsetNumber());
+  return DecodeHeaderText(raw, HeaderCharsetNumber());
 }
 
 std::u16string TMimeMessage::DecodeName(const TMailAddress& address) const {
-  return DecodePhrase(address.Name, CharsetNumber());
+  return DecodePhrase(address.Name, HeaderCharsetNumber());
 }
 
 std::size_t TMimeMessage::Count(TMimePartKind kind) const {

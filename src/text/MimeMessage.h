@@ -69,9 +69,12 @@ class TMimeMessage {
   // The charset parameter of the message's Content-Type; empty when none.
   std::string CharSet() const;
   TCharsetNumber CharsetNumber() const { return CharsetNumberOfLabel(CharSet()); }
+  // The charset for the header's raw 8-bit bytes: the body's when it reads
+  // ASCII as ASCII, else 0 (the legacy code page, or UTF-8 where it fits).
+  TCharsetNumber HeaderCharsetNumber() const;
 
-  // Header text decoded with the message's charset (the legacy code page
-  // when it has none).
+  // Header text decoded with HeaderCharsetNumber (the legacy code page when
+  // the message has no charset).
   std::u16string DecodeText(std::string_view raw) const;
   std::u16string DecodeName(const TMailAddress& address) const;
 
