@@ -169,9 +169,9 @@ bool TOEFile::EnterNode(TFrame& frame) {
   const std::int64_t room = (File_.Size() - p - kNodeHeaderSize) / kNodeEntrySize;
   if (count > std::min(room, kNodeMaxEntries)) {
     Problem(p, "index node claims " + std::to_string(count) + " entries, " +
-                   (room < kNodeMaxEntries ? "the file holds at most " + std::to_string(room)
-                                           : "a node holds at most " +
-                                                 std::to_string(kNodeMaxEntries)));
+                   (room < kNodeMaxEntries
+                        ? "the file holds at most " + std::to_string(room)
+                        : "a node holds at most " + std::to_string(kNodeMaxEntries)));
     count = std::min(room, kNodeMaxEntries);
   }
   if (count <= 0) return true;
@@ -300,7 +300,7 @@ void TOEFile::ReadMessage(std::int64_t bodyOffset, TStream* stream, bool headers
     }
     if (copied + length > File_.Size()) {
       Problem(at, "text longer than the file (" + std::to_string(File_.Size()) +
-                              " bytes): its blocks overlap");
+                      " bytes): its blocks overlap");
       return;
     }
     copied += length;

@@ -41,8 +41,7 @@ const TRefusal kRefusals[] = {
     {"Missing", "gone.eml", "No such file or directory"},
 };
 
-INSTANTIATE_TEST_SUITE_P(RegularFile, RegularFileRefusal, ::testing::ValuesIn(kRefusals),
-                         ByName());
+INSTANTIATE_TEST_SUITE_P(RegularFile, RegularFileRefusal, ::testing::ValuesIn(kRefusals), ByName());
 
 TEST(RegularFile, ReadsTheWholeFile) {
   TTempDir dir;
