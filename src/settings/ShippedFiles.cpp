@@ -14,8 +14,13 @@ std::string ProgramFolder() {
 
 std::vector<std::string> ShippedFileCandidates(std::string_view name) {
   std::vector<std::string> candidates;
-  if (const std::string folder = ProgramFolder(); !folder.empty())
+  if (const std::string folder = ProgramFolder(); !folder.empty()) {
     candidates.push_back(folder + "local/" + std::string(name));
+    // Installed: bin/ and share/quenby-mailer/ under one prefix, wherever
+    // that prefix is (the package installs under /usr whatever the build's
+    // own prefix was).
+    candidates.push_back(folder + "../share/quenby-mailer/" + std::string(name));
+  }
   candidates.push_back(std::string(QUENBY_INSTALL_DATA_DIR "/") + std::string(name));
   candidates.push_back(std::string(QUENBY_SOURCE_LANG_DIR "/") + std::string(name));
   return candidates;
