@@ -54,16 +54,17 @@ TTriForm* OpenPath(TManagerForm& manager, const TExplorerContext& context,
   return window;
 }
 
-// Offscreen, with settings of its own in a temporary folder unless given,
-// and without the single instance: a picture run never disturbs the
-// user's running program or saved windows.
+// Offscreen, with settings and registry of its own in a temporary folder
+// (the settings unless given), and without the single instance: a picture
+// run never disturbs the user's running program or saved windows, and
+// never waits for an answer to a dialog that nobody sees.
 int RunScreenshot(int argc, char** argv, const TStartArgs& args) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   TMailerApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   try {
     QTemporaryDir scratch;
-    TIniRegistry registry;
+    TIniRegistry registry(scratch.filePath(QStringLiteral("registry.ini")).toStdString());
     TQtOptionsDialogs dialogs;
     TOptionsFactories factories;
     factories.StoreRoot = [&registry] { return FindStoreRoot(registry); };

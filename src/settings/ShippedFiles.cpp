@@ -19,7 +19,8 @@ std::vector<std::string> ShippedFileCandidates(std::string_view name) {
     // Installed: bin/ and share/quenby-mailer/ under one prefix, wherever
     // that prefix is (the package installs under /usr whatever the build's
     // own prefix was).
-    candidates.push_back(folder + "../share/quenby-mailer/" + std::string(name));
+    const std::filesystem::path prefix = std::filesystem::path(folder).parent_path().parent_path();
+    candidates.push_back((prefix / "share/quenby-mailer" / name).string());
   }
   candidates.push_back(std::string(QUENBY_INSTALL_DATA_DIR "/") + std::string(name));
   candidates.push_back(std::string(QUENBY_SOURCE_LANG_DIR "/") + std::string(name));
