@@ -44,8 +44,9 @@ class EExportRefused : public std::runtime_error {
 };
 
 // Writes every item, in list order, as a mailbox file: "From sender date",
-// the message, then an empty line unless the message ends with one; body
-// lines that begin with "From " after any number of ">" get one more ">".
+// the message, then an empty line unless the message ends with one; the
+// body lines that the reader would take as separators get one more ">"
+// (AppendMailboxText), so the file reads back into the same messages.
 // The old file is kept as the ".~" backup and replaced through a temporary
 // file, so a failure (EStreamError naming path) leaves it in place. Nothing
 // for an empty path.
