@@ -50,6 +50,8 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return kExitUsage;
   } catch (const EStreamError& e) {
     printer.Error(StreamErrorText(e));
+  } catch (const std::bad_alloc&) {
+    printer.Error("out of memory: the input needs more memory than this system gives");
   } catch (const std::exception& e) {
     printer.Error(e.what());
   }
