@@ -62,14 +62,22 @@ class TMailboxLoader {
     // Nothing to show: a file ending on a separator, or nothing but empty
     // lines (before the first separator, or cut off by a body "From " line).
     if (text.find_first_not_of("\r\n") == std::string_view::npos) return;
+    // What a message too large took is given back: the load goes on.
+    const auto tooLarge = [&] {
+      std::string().swap(Stored_);
+      Message_.Clear();
+      return TooLarge(Path_, base + span.Offset, span.TextEnd - span.Offset);
+    };
     try {
       try {
         AddText(text, base + span.Offset);
       } catch (const std::bad_alloc&) {
-        // What this message took is given back: the load goes on with the next.
-        std::string().swap(Stored_);
-        Message_.Clear();
-        throw TooLarge(Path_, base + span.Offset, span.TextEnd - span.Offset);
+        throw tooLarge();
+      } catch (const EStreamError& e) {
+        // The text is written only to memory: a write error there is memory
+        // running out, not the mailbox failing.
+        if (e.Kind() != TStreamErrorKind::Write) throw;
+        throw tooLarge();
       }
     } catch (const EStreamError& e) {
       LeftOut(e);
