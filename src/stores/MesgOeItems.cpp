@@ -165,7 +165,7 @@ void TMesgOeItems::AddRecord(std::unique_ptr<Toe5_MessageInfo> info) {
     BodyStream_.Clear();
     ScratchMessage.Clear();
     HandleLoadError(std::make_exception_ptr(
-        EStreamError(TStreamErrorKind::Read, TextFile_->Path(),
+        EStreamError(TStreamErrorKind::OutOfMemory, TextFile_->Path(),
                      "message " + std::to_string(index) +
                          " is larger than this program can hold in memory; skipped",
                      recordOffset)));

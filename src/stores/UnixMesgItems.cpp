@@ -44,7 +44,7 @@ std::int64_t DefaultMaxMessageBytes() {
 }
 
 EStreamError TooLarge(const std::string& path, std::int64_t at, std::int64_t size) {
-  return EStreamError(TStreamErrorKind::Read, path,
+  return EStreamError(TStreamErrorKind::OutOfMemory, path,
                       "a message of " + std::to_string(size) +
                           " bytes, more than this program can hold in memory; skipped",
                       at);
@@ -74,9 +74,8 @@ class TMailboxLoader {
       } catch (const std::bad_alloc&) {
         throw tooLarge();
       } catch (const EStreamError& e) {
-        // The text is written only to memory: a write error there is memory
-        // running out, not the mailbox failing.
-        if (e.Kind() != TStreamErrorKind::Write) throw;
+        // The item's stream names no file: the mailbox is named instead.
+        if (e.Kind() != TStreamErrorKind::OutOfMemory) throw;
         throw tooLarge();
       }
     } catch (const EStreamError& e) {
@@ -195,7 +194,7 @@ void LoadMailbox(TMemMesgItems& items, const std::string& path, TExtThread* thre
     try {
       ReadMailbox(items, path, thread, limits);
     } catch (const std::bad_alloc&) {
-      throw EStreamError(TStreamErrorKind::Read, path, "more than this program can hold in memory");
+      throw EStreamError(TStreamErrorKind::OutOfMemory, path);
     }
   } catch (...) {
     items.FlushLoaded();

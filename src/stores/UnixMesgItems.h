@@ -46,7 +46,7 @@ struct TMailboxLimits {
 // headers cannot be read, or that is larger than the limit or than memory
 // can hold, is left out (HandleLoadError, then limits.OnLeftOut) and the
 // load goes on with the next; any other error ends the load, keeping what
-// was read (running out of memory outside a message is the read error).
+// was read (running out of memory outside a message raises OutOfMemory).
 // thread: checked for a break after each message (may be null).
 void LoadMailbox(TMemMesgItems& items, const std::string& path, TExtThread* thread = nullptr,
                  const TMailboxLimits& limits = {});

@@ -238,7 +238,7 @@ TEST_P(MailboxOversizeTest, IsLeftOutAndTheLoadGoesOn) {
   TMailboxLimits limits;
   limits.MaxMessageBytes = kLimit;
   limits.OnLeftOut = [&](const EStreamError& e) {
-    EXPECT_EQ(e.Kind(), TStreamErrorKind::Read);
+    EXPECT_EQ(e.Kind(), TStreamErrorKind::OutOfMemory);
     EXPECT_EQ(e.Path(), dir / "big.mbox");
     leftOut.push_back(std::to_string(e.Offset()) + ": " + e.Detail());
   };
