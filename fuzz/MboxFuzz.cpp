@@ -1,7 +1,9 @@
-// Fuzzes the mailbox scan and the digest splitter. The scan must cut the
-// bytes into adjoining messages, and scanning in two pieces, as the loader
-// does, must give the same messages as one scan.
+// Fuzzes the mailbox scan, the writer's quoting and the digest splitter.
+// The scan must cut the bytes into adjoining messages, and scanning in two
+// pieces, as the loader does, must give the same messages as one scan;
+// any bytes written as a message must read back as one message.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +49,14 @@ void CheckScan(std::string_view bytes) {
       __builtin_trap();
 }
 
+void CheckWritten(std::string_view bytes) {
+  std::string box = "From a@b.org Tue Mar  5 14:03:07 2002\r\n";
+  quenby::AppendMailboxText(bytes, box);
+  int messages = 0;
+  quenby::ScanMailbox(box, true, [&](const quenby::TMailboxSpan&) { ++messages; });
+  if (messages != 1) __builtin_trap();
+}
+
 void CheckDigest(std::string_view bytes) {
   quenby::TMimeMessage digest;
   try {
@@ -73,6 +83,7 @@ void CheckDigest(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   CheckScan(bytes);
+  CheckWritten(bytes);
   CheckDigest(bytes);
   return 0;
 }

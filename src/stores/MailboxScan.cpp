@@ -2,21 +2,21 @@
 
 #include <cstring>
 
+#include "stores/MailboxSeparator.h"
+
 namespace quenby {
 namespace {
 
-constexpr std::string_view kSeparator = "From ";
+constexpr std::string_view kSeparator = kMailboxSeparator;
 
 bool IsLineEnd(char c) {
   return c == '\n' || c == '\r';
 }
 
-// Whether the "From " at p (p > 0, at a line start) follows an empty line.
-bool FollowsEmptyLine(std::string_view bytes, std::size_t p) {
-  // e: where the line end just before p begins.
-  std::size_t e = p - 1;
-  if (bytes[e] == '\n' && e > 0 && bytes[e - 1] == '\r') --e;
-  return e == 0 || IsLineEnd(bytes[e - 1]);
+bool HasLineEnd(std::string_view bytes, std::size_t from) {
+  for (std::size_t i = from; i < bytes.size(); ++i)
+    if (IsLineEnd(bytes[i])) return true;
+  return false;
 }
 
 // The offset after the line that begins at from: past its line end.
@@ -28,17 +28,62 @@ std::size_t NextLine(std::string_view bytes, std::size_t from) {
   return bytes.size();
 }
 
-// The next separator at or after from; bytes.size() when none.
-std::size_t FindSeparator(std::string_view bytes, std::size_t from) {
+// The next separator at or after from; bytes.size() when none. Before
+// the end (!atEnd), a last line that is not whole is not decided: the
+// caller scans it again with more bytes.
+std::size_t FindSeparator(std::string_view bytes, std::size_t from, bool atEnd) {
   while (from < bytes.size()) {
     const void* hit =
         memmem(bytes.data() + from, bytes.size() - from, kSeparator.data(), kSeparator.size());
     if (!hit) break;
     const auto p = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data());
-    if (p == 0 || (IsLineEnd(bytes[p - 1]) && FollowsEmptyLine(bytes, p))) return p;
+    if (p == 0) return p;
+    if (IsLineEnd(bytes[p - 1])) {
+      if (FollowsEmptyLine(bytes, p)) return p;
+      if (!atEnd && !HasLineEnd(bytes, p)) break;
+      if (IsSeparatorLine(bytes.substr(p))) return p;
+    }
     from = p + 1;
   }
   return bytes.size();
+}
+
+// The text with one more ">" before each line that the reader would take as
+// a separator where the text stands in a mailbox: after the writer's
+// separator line, so its first line follows a line that is not empty.
+void AppendQuoted(std::string_view text, std::string& out) {
+  std::size_t copied = 0;
+  for (std::size_t from = 0; from < text.size();) {
+    const void* hit =
+        memmem(text.data() + from, text.size() - from, kSeparator.data(), kSeparator.size());
+    if (!hit) break;
+    const auto p = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    const bool separates = p == 0 ? IsSeparatorLine(text)
+                                  : IsLineEnd(text[p - 1]) && (FollowsEmptyLine(text, p) ||
+                                                               IsSeparatorLine(text.substr(p)));
+    if (separates) {
+      out.append(text, copied, p - copied).push_back('>');
+      copied = p;
+    }
+    from = p + kSeparator.size();
+  }
+  out.append(text, copied, std::string_view::npos);
+}
+
+// Whether text ends with an empty line (two line ends in a row).
+bool EndsWithEmptyLine(std::string_view text) {
+  std::size_t end = text.size();
+  const auto dropLineEnd = [&] {
+    if (end > 0 && text[end - 1] == '\n')
+      --end;
+    else if (end > 0 && text[end - 1] == '\r')
+      --end;
+    else
+      return false;
+    if (end > 0 && text[end - 1] == '\r' && text[end] == '\n') --end;
+    return true;
+  };
+  return dropLineEnd() && (end == 0 || dropLineEnd());
 }
 
 }  // namespace
@@ -54,13 +99,21 @@ std::size_t ScanMailbox(std::string_view bytes, bool atEnd,
     const bool separated = bytes.substr(start, kSeparator.size()) == kSeparator;
     // A separator line is never empty, so the line after it is never one.
     const std::size_t text = separated ? NextLine(bytes, start) : start;
-    const std::size_t next = FindSeparator(bytes, separated ? text : start + 1);
+    const std::size_t next = FindSeparator(bytes, separated ? text : start + 1, atEnd);
     if (next == bytes.size() && !atEnd) return start;
     onMessage({static_cast<std::int64_t>(start), static_cast<std::int64_t>(text),
                static_cast<std::int64_t>(next)});
     start = next;
   }
   return bytes.size();
+}
+
+void AppendMailboxText(std::string_view text, std::string& out) {
+  const std::size_t begin = out.size();
+  AppendQuoted(text, out);
+  // A message without a final line end must not run into the next one.
+  if (text.empty() || !IsLineEnd(text.back())) out.append("\r\n");
+  if (!EndsWithEmptyLine(std::string_view(out).substr(begin))) out.append("\r\n");
 }
 
 void StoredMailboxText(std::string_view text, std::string& out) {

@@ -1,8 +1,8 @@
 #pragma once
-// The split of a Unix mailbox into its messages. A line that begins with
-// "From " starts a message when it is the first line or directly follows an
-// empty line; lines end at LF, CR LF or CR alone. Nothing else is looked at
-// (no Content-Length, no unquoting), so every separator form splits alike.
+// The split of a Unix mailbox into its messages, and the text that the
+// writer puts after its separator line. Which lines are separators is
+// MailboxSeparator.h's rule; lines end at LF, CR LF or CR alone. Nothing
+// else is looked at (no Content-Length, no unquoting).
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +28,13 @@ bool IsBinaryMailbox(std::string_view head);
 // first separator is a message without separator (Offset == TextStart).
 std::size_t ScanMailbox(std::string_view bytes, bool atEnd,
                         const std::function<void(const TMailboxSpan&)>& onMessage);
+
+// What the writer appends after its separator line for a message's text:
+// the text with one more ">" before exactly the lines that the reader would
+// take as separators there, a line end after a last line without one, then
+// an empty line unless the text already ends with one. Reading it back
+// gives the one message.
+void AppendMailboxText(std::string_view text, std::string& out);
 
 // A message's text as it is stored: every line followed by CR LF (a last
 // line without line end included). Replaces out.

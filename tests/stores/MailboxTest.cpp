@@ -107,6 +107,29 @@ TEST(Mailbox, EverySeparatorFormStartsAMessage) {
   }
 }
 
+// Eudora puts each separator line straight after the previous message's
+// last line: a line of the whole separator form starts a message wherever
+// it stands; other "From " lines stay in their message.
+TEST(Mailbox, SeparatorLinesWithoutAnEmptyLineBeforeThem) {
+  const std::string lf =
+      "From ???@??? Mon Dec 13 18:45:29 2010\nSubject: one\n\nbody\nFrom here on, stays.\n"
+      "From ???@??? Mon Dec 13 18:46:02 2010\nFrom: Ana <ana@example.org>\nSubject: two\n\nx\n"
+      "From - Tue Mar 05 14:03 2002\nSubject: three\n\nz\nFrom a@b.org Tue Mar  5 late\n"
+      "From MAILER-DAEMON Fri Jul  8 12:08:34 +0000 2011\nSubject: four\n\ny\n"
+      "From a@b.org Fri Jul  8 12:08:34 2011 remote from gate\nSubject: five\n\nlast";
+  const std::vector<std::string> subjects = {"one", "two", "three", "four", "five"};
+  for (const std::string_view end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(end));
+    const std::string box = Replace(lf, "\n", end);
+    const TLoaded loaded = LoadText(box);
+    EXPECT_EQ(loaded.Subjects, subjects);
+    ASSERT_EQ(loaded.Texts.size(), 5u);
+    EXPECT_EQ(loaded.Texts[0], "Subject: one\r\n\r\nbody\r\nFrom here on, stays.\r\n");
+    EXPECT_EQ(loaded.Texts[2], "Subject: three\r\n\r\nz\r\nFrom a@b.org Tue Mar  5 late\r\n");
+    EXPECT_EQ(box.compare(std::stoull(loaded.Keys[3]), 20, "From MAILER-DAEMON F"), 0);
+  }
+}
+
 TEST(Mailbox, LineEndStylesGiveTheSameMessages) {
   const std::string lf =
       "From a Tue Mar  5 14:03:07 2002\nSubject: one\n\nbody\nFrom here on, stays.\n\n"

@@ -35,7 +35,7 @@ TEST(WriteMailbox, RoundTripKeepsEveryMessageWhole) {
   TMemMesgItems items;
   Drop(items,
        "From: Ana <ana@example.org>\r\nSubject: 1 one\r\n\r\nhello\r\n\r\nFrom the body\r\n"
-       ">From quoted\r\n");
+       ">From quoted\r\nFrom - Tue Mar 05 14:03:07 2002\r\n");
   Drop(items, "Subject: 2 two\r\n\r\nno final line end");
   Drop(items, "Subject: 3 three\n\nends with its own empty line\n\n");
   for (std::int32_t i = 0; i < items.Count(); ++i)
@@ -50,7 +50,7 @@ TEST(WriteMailbox, RoundTripKeepsEveryMessageWhole) {
   const std::map<std::string, std::string> bySubject = {
       {"1 one",
        "From: Ana <ana@example.org>\r\nSubject: 1 one\r\n\r\nhello\r\n\r\n>From the body\r\n"
-       ">>From quoted\r\n\r\n"},
+       ">From quoted\r\n>From - Tue Mar 05 14:03:07 2002\r\n\r\n"},
       {"2 two", "Subject: 2 two\r\n\r\nno final line end\r\n\r\n"},
       {"3 three", "Subject: 3 three\r\n\r\nends with its own empty line\r\n\r\n"},
   };
@@ -60,20 +60,15 @@ TEST(WriteMailbox, RoundTripKeepsEveryMessageWhole) {
   TMemMesgItems first;
   EXPECT_EQ(ReadBack(dir / "out.mbox", first), expected);
 
-  // A second round adds no empty lines, only the ">" of the quoting.
+  // A second round changes nothing: no empty lines are added, and the
+  // quoted line no longer separates.
   WriteMailbox(first, dir / "again.mbox");
   TMemMesgItems second;
-  std::vector<std::string> requoted = expected;
-  for (std::string& text : requoted)
-    if (const std::size_t at = text.find(">From the body"); at != std::string::npos) {
-      text.insert(text.find(">>From quoted"), ">");
-      text.insert(at, ">");
-    }
   // (The order was checked above; this list has its own.)
   std::vector<std::string> again = ReadBack(dir / "again.mbox", second);
   std::sort(again.begin(), again.end());
-  std::sort(requoted.begin(), requoted.end());
-  EXPECT_EQ(again, requoted);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(again, expected);
 }
 
 TEST(WriteMailbox, OldFileBecomesTheBackup) {
