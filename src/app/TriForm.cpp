@@ -11,7 +11,6 @@
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QToolBar>
-#include <filesystem>
 
 #include "app/KindChooser.h"
 #include "app/ManagerForm.h"
@@ -26,6 +25,7 @@
 #include "controls/MessageForm.h"
 #include "model/mail/MesgItems.h"
 #include "model/mail/qt/MesgListView.h"
+#include "platform/Paths.h"
 #include "settings/FileDialogFilter.h"
 #include "settings/FormatText.h"
 #include "settings/GlobStrings.h"
@@ -201,10 +201,7 @@ void TTriForm::OpenLocation(const std::string& path) {
   TMesgItems* items = Items();
   if (!items || path.empty()) return;
   // Absolute: the location is saved, and a later start may run elsewhere.
-  std::error_code ignored;
-  const std::filesystem::path absolute =
-      std::filesystem::absolute(path, ignored).lexically_normal();
-  LocationChanged(Store_->SetLocation(*items, absolute.empty() ? path : absolute.string()));
+  LocationChanged(Store_->SetLocation(*items, AbsolutePath(path)));
 }
 
 void TTriForm::LocationChanged(TExplorerStore::TTreeChange change) {
