@@ -8,6 +8,11 @@
 #include <QLineEdit>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+class QPrinter;
 
 #include "controls/EditCommands.h"
 
@@ -38,9 +43,29 @@ class TWideRichEditStrings {
   void BeginUpdate() { ++Updating_; }
   void EndUpdate() { --Updating_; }
 
+  // Plain text (the default): files are a wide string list. Rich: a file
+  // in RTF is read formatted, and the text is saved in Qt's own rich
+  // format, HTML, since nothing on the platform writes RTF and HTML keeps
+  // what Qt shows; such a saved file loads back formatted.
+  bool PlainText() const { return PlainText_; }
+  void SetPlainText(bool plain) { PlainText_ = plain; }
+  // Text by its byte-order mark (UTF-8, UTF-16 LE or BE); without one as
+  // the wide INI files are read. Raises EStreamError naming the file; a
+  // failed load changes nothing.
+  void LoadFromFile(const std::string& fileName);
+  void LoadFromStream(std::istream& in);
+  // Plain text goes out as UTF-8 with its byte-order mark, breaks as CR LF.
+  // A file is replaced whole or not at all.
+  void SaveToFile(const std::string& fileName) const;
+  void SaveToStream(std::ostream& out) const;
+
  private:
+  void LoadBytes(std::string_view bytes);
+  std::string SavedBytes() const;
+
   QTextDocument& Document_;
   int Updating_ = 0;
+  bool PlainText_ = true;
 };
 
 class TWideRichEdit : public QTextEdit, public IEditCommands, public IUndoCommands {
@@ -66,6 +91,8 @@ class TWideRichEdit : public QTextEdit, public IEditCommands, public IUndoComman
   // SearchFlags; a hit is selected and shown.
   bool SearchText(const QString& text);
   virtual QTextDocument::FindFlags SearchFlags() const { return {}; }
+  // Prints the document under a title line; the title also names the job.
+  void Print(QPrinter& printer, const QString& title) const;
 
   bool CanCopy() override;
   void Copy() override { copy(); }
