@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -66,16 +67,20 @@ void ReadMailbox(TMemMesgItems& items, const std::string& path, TExtThread* thre
   std::int64_t base = 0;    // file offset of buffer[0]
   std::size_t filled = 0;   // bytes of buffer holding file bytes
   std::int64_t offset = 0;  // next file offset to read
+  // The file is read up to the size it had when the load began: another
+  // program may keep appending to it, and the load must end.
+  const std::int64_t size = file.Size();
   for (;;) {
     if (filled == buffer.size()) buffer.resize(buffer.size() * 2 + 1);
-    const std::int64_t read = file.ReadAt(offset, buffer.data() + filled,
-                                          static_cast<std::int64_t>(buffer.size() - filled));
+    const std::int64_t want =
+        std::min(static_cast<std::int64_t>(buffer.size() - filled), size - offset);
+    const std::int64_t read = want > 0 ? file.ReadAt(offset, buffer.data() + filled, want) : 0;
     offset += read;
     filled += static_cast<std::size_t>(read);
     if (base == 0 && IsBinaryMailbox(std::string_view(buffer.data(), filled)))
       throw EStreamError(TStreamErrorKind::Stream, path,
                          "a binary mailbox (JMF6), which is not read");
-    const bool atEnd = read == 0 || offset >= file.Size();
+    const bool atEnd = read == 0 || offset >= size;
     const std::string_view bytes(buffer.data(), filled);
     const std::size_t rest =
         ScanMailbox(bytes, atEnd, [&](const TMailboxSpan& span) { loader.Add(bytes, base, span); });
