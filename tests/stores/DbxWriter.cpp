@@ -144,6 +144,25 @@ void TDbxWriter::Save(const std::string& path) const {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+TDbxWriter FolderListWriter(const std::vector<TDbxFolder>& folders) {
+  constexpr std::int64_t kNode = 0x3000;
+  TDbxWriter w(kTypeFolders);
+  w.SetItemCount(static_cast<std::int32_t>(folders.size()));
+  w.SetRoot(kNode);
+  std::vector<TDbxEntry> entries;
+  entries.reserve(folders.size());
+  std::int64_t at = kNode + kNodeHeaderSize + kNodeEntrySize * std::int64_t(folders.size());
+  for (const auto& f : folders) {
+    entries.push_back({at});
+    std::vector<TDbxProperty> properties{Direct(0x80, f.Id), Direct(0x81, f.Parent),
+                                         Stored(0x02, CString(f.Name))};
+    properties.push_back(f.File.empty() ? Stored(0x06, Dword(0)) : Stored(0x03, CString(f.File)));
+    at = w.PutRecord(at, properties);
+  }
+  w.PutNode(kNode, entries);
+  return w;
+}
+
 TDbxFileBuilder::TDbxFileBuilder(const std::string& path)
     : File_(std::fopen(path.c_str(), "wb")), Path_(path), End_(0) {
   if (!File_) throw std::runtime_error("cannot create " + path);

@@ -63,6 +63,17 @@ class TDbxWriter {
   std::string Bytes_;
 };
 
+struct TDbxFolder {
+  std::uint32_t Id;
+  std::uint32_t Parent;
+  std::string Name;
+  std::string File;  // empty: no file of its own
+};
+
+// A folder list holding the folders in file order, records back to back
+// after one index node that holds them all.
+TDbxWriter FolderListWriter(const std::vector<TDbxFolder>& folders);
+
 // Encoders shared by both writers.
 std::string EncodeRecord(std::int64_t at, const std::vector<TDbxProperty>& properties,
                          std::int64_t lengthOverride = -1);
