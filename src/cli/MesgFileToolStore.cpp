@@ -1,5 +1,9 @@
 #include "cli/MesgFileToolStore.h"
 
+#include <dirent.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -31,18 +35,30 @@ bool AcceptsMesgFileFolder(const TCommandLine& line) {
 }
 
 std::unique_ptr<TMesgItems> OpenMesgFileFolder(const TCommandLine& line) {
+  // The collection would show a folder it cannot list as an empty one.
+  if (DIR* folder = ::opendir(line.Input.c_str()))
+    ::closedir(folder);
+  else
+    throw EStreamError(TStreamErrorKind::CannotOpen, line.Input, std::strerror(errno));
   auto items = std::make_unique<TToolMesgFiles>();
   items->LoadFolder(line.Input);
   return items;
 }
 
-void ReportMesgFileFolder(TMesgItems& items, const TCommandLine&, TPrinter& printer) {
+void ReportMesgFileFolder(TMesgItems& items, std::string_view, TPrinter& printer) {
   auto& files = static_cast<TToolMesgFiles&>(items);
   std::lock_guard lock(files.Mutex);
   for (const EStreamError& e : files.LeftOut) printer.Warning(StreamErrorText(e));
   // Each file was named; the status text would only repeat the last.
   if (!files.LeftOut.empty()) files.SetStatusText({});
   files.LeftOut.clear();
+}
+
+std::vector<std::string> MesgFileFolderSources(TMesgItems& items, const TCommandLine& line) {
+  std::vector<std::string> paths{line.Input};
+  for (std::int32_t i = 0; i < items.Count(); ++i)
+    paths.push_back(static_cast<const TMesgFileItem*>(items.ItemAt(i))->FullPath());
+  return paths;
 }
 
 }  // namespace quenby::cli

@@ -3,6 +3,9 @@
 // files that is no Outlook Express store. The key is the file name.
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/CommandLine.h"
 #include "cli/Printer.h"
@@ -12,6 +15,8 @@ namespace quenby::cli {
 
 bool AcceptsMesgFileFolder(const TCommandLine& line);
 std::unique_ptr<TMesgItems> OpenMesgFileFolder(const TCommandLine& line);
-void ReportMesgFileFolder(TMesgItems& items, const TCommandLine& line, TPrinter& printer);
+void ReportMesgFileFolder(TMesgItems& items, std::string_view key, TPrinter& printer);
+// The folder and each of its message files.
+std::vector<std::string> MesgFileFolderSources(TMesgItems& items, const TCommandLine& line);
 
 }  // namespace quenby::cli

@@ -67,11 +67,17 @@ std::unique_ptr<TMesgItems> OpenOeStore(const TCommandLine& line) {
   return items;
 }
 
-void ReportOeStore(TMesgItems& items, const TCommandLine&, TPrinter& printer) {
+void ReportOeStore(TMesgItems& items, std::string_view key, TPrinter& printer) {
   // With --folder the offsets are the folder file's, not the store folder's.
   auto& oe = static_cast<TMesgOeItems&>(items);
+  const std::string message = key.empty() ? "" : " (message " + std::string(key) + ")";
   for (const auto& p : oe.TakeProblems())
-    printer.Warning(oe.LoadedFileName() + " at offset " + std::to_string(p.Offset) + ": " + p.What);
+    printer.Warning(oe.LoadedFileName() + " at offset " + std::to_string(p.Offset) + message +
+                    ": " + p.What);
+}
+
+std::vector<std::string> OeStoreSources(TMesgItems& items, const TCommandLine&) {
+  return {static_cast<TMesgOeItems&>(items).LoadedFileName()};
 }
 
 }  // namespace quenby::cli

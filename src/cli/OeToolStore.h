@@ -3,6 +3,9 @@
 // store folder with --folder NAME.
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/CommandLine.h"
 #include "cli/Printer.h"
@@ -12,6 +15,7 @@ namespace quenby::cli {
 
 bool AcceptsOeStore(const TCommandLine& line);
 std::unique_ptr<TMesgItems> OpenOeStore(const TCommandLine& line);
-void ReportOeStore(TMesgItems& items, const TCommandLine& line, TPrinter& printer);
+void ReportOeStore(TMesgItems& items, std::string_view key, TPrinter& printer);
+std::vector<std::string> OeStoreSources(TMesgItems& items, const TCommandLine& line);
 
 }  // namespace quenby::cli

@@ -123,6 +123,7 @@ void TPrinter::Error(std::string_view message) {
 }
 
 void TPrinter::Warning(std::string_view message) {
+  Warned_ = true;
   Err_ << "quenby: warning: " << message << '\n';
 }
 

@@ -40,7 +40,9 @@ class TPrinter {
   void Bytes(std::string_view data);  // verbatim, e.g. a message's text
   void Usage(std::string_view text, bool toError);
   void Error(std::string_view message);
+  // Every warning says that something of the input was skipped or cut.
   void Warning(std::string_view message);
+  bool Warned() const { return Warned_; }
 
   // "2021-11-05T12:34:56Z"; empty for 0 or a time out of range.
   static std::string FormatFileTime(std::uint64_t fileTime);
@@ -51,6 +53,7 @@ class TPrinter {
   std::ostream& Out_;
   std::ostream& Err_;
   bool Json_ = false;
+  bool Warned_ = false;
   std::vector<std::string> Columns_;
 };
 

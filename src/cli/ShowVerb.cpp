@@ -14,11 +14,7 @@ int RunShow(const TCommandLine& line, TPrinter& printer) {
   TFastMemoryStream text;
   item->SaveToStream(text);
   store.Report(line, printer);
-  for (std::size_t i = 0; i < text.BlockCount(); ++i) {
-    const std::int64_t start = std::int64_t(i) * text.BlockSize();
-    const std::int64_t length = std::min<std::int64_t>(text.BlockSize(), text.Size() - start);
-    printer.Bytes({reinterpret_cast<const char*>(text.Block(i)), static_cast<std::size_t>(length)});
-  }
+  for (std::size_t i = 0; i < text.BlockCount(); ++i) printer.Bytes(text.Piece(i));
   return 0;
 }
 

@@ -1,8 +1,8 @@
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cli/ExportTargets.h"
 #include "cli/Verbs.h"
 #include "platform/Errors.h"
 #include "settings/WideText.h"
@@ -28,25 +28,23 @@ int RunSplitDigest(const TCommandLine& line, TPrinter& printer) {
     return std::stoull(a->GetKey()) < std::stoull(b->GetKey());
   });
 
+  TSourceFiles sources;
+  sources.Add(line.Input);
   std::string dir;
   if (!line.EmlDir.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(line.EmlDir, error);
-    if (error) throw EStreamError(TStreamErrorKind::CannotCreate, line.EmlDir, error.message());
-    dir = line.EmlDir.back() == '/' ? line.EmlDir : line.EmlDir + "/";
+    dir = PrepareEmlFolder(line.EmlDir, sources);
+    for (std::size_t i = 0; i < messages.size(); ++i)
+      sources.RefuseTarget(dir + std::to_string(i + 1) + ".eml");
   }
+  if (!line.MboxFile.empty()) sources.RefuseTarget(line.MboxFile);
   printer.Table({"number", "subject"}, false);
+  TFastMemoryStream text;
   for (std::size_t i = 0; i < messages.size(); ++i) {
-    const std::string number = std::to_string(i + 1);
     if (!dir.empty()) {
-      const std::string name = dir + number + ".eml";
-      try {
-        messages[i]->SaveToFile(name);
-      } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(name, ignored);  // no half-written message stays behind
-        throw;
-      }
+      text.Clear();
+      text.SetPosition(0);
+      messages[i]->SaveToStream(text);
+      WriteExportFile(dir + std::to_string(i + 1) + ".eml", text);
     }
     printer.Row({TField::OfInteger(static_cast<std::int64_t>(i + 1)),
                  TField::OfText(messages[i]->Subject)});

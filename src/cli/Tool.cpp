@@ -29,7 +29,7 @@ int Execute(const TCommandLine& line, TPrinter& printer) {
     case TVerb::SplitDigest: return RunSplitDigest(line, printer);
     case TVerb::None: break;
   }
-  return 2;
+  return kExitUsage;
 }
 
 }  // namespace
@@ -38,7 +38,8 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   TPrinter printer(out, err);
   LoadToolLanguage();
   try {
-    return Execute(ParseCommandLine(args), printer);
+    const int code = Execute(ParseCommandLine(args), printer);
+    return code == kExitSuccess && printer.Warned() ? kExitLost : code;
   } catch (const EUsage& e) {
     printer.Error(e.what());
     // The usage line only; --help gives the rest.
@@ -46,13 +47,13 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     printer.Usage(help.substr(0, help.find('\n') + 1), true);
     const std::string verb = VerbName(e.Verb);
     printer.Usage("Try 'quenby " + (verb.empty() ? "" : verb + " ") + "--help'.\n", true);
-    return 2;
+    return kExitUsage;
   } catch (const EStreamError& e) {
     printer.Error(StreamErrorText(e));
   } catch (const std::exception& e) {
     printer.Error(e.what());
   }
-  return 1;
+  return kExitFailure;
 }
 
 }  // namespace quenby::cli

@@ -7,8 +7,12 @@
 
 namespace quenby::cli {
 
-// args without the program name. Returns the exit code: 0 success,
-// 1 failure (reported on err), 2 bad usage.
+// The exit codes: 0 success, 1 failure (reported on err), 2 bad usage,
+// 3 done, but something of the input was skipped or cut (each such loss is
+// a warning on err).
+enum TExitCode : int { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2, kExitLost = 3 };
+
+// args without the program name. Returns the exit code.
 int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace quenby::cli

@@ -16,10 +16,11 @@ namespace quenby::cli {
 namespace {
 
 const TToolStoreKind kKinds[] = {
-    {"Outlook Express", AcceptsOeStore, OpenOeStore, ReportOeStore},
+    {"Outlook Express", AcceptsOeStore, OpenOeStore, ReportOeStore, OeStoreSources},
     {"Unix mailbox", AcceptsMailbox, OpenMailbox},
     // After the store folder: a folder holding a folder list is a store.
-    {"message files", AcceptsMesgFileFolder, OpenMesgFileFolder, ReportMesgFileFolder},
+    {"message files", AcceptsMesgFileFolder, OpenMesgFileFolder, ReportMesgFileFolder,
+     MesgFileFolderSources},
 };
 
 // The tool runs with the program's defaults unless the line says otherwise;
@@ -50,12 +51,21 @@ std::span<const TToolStoreKind> ToolStoreKinds() {
   return kKinds;
 }
 
-void TToolStore::Report(const TCommandLine& line, TPrinter& printer) {
-  if (Kind->Report) Kind->Report(*Items, line, printer);
+void TToolStore::Report(const TCommandLine& line, TPrinter& printer, std::string_view key) {
+  if (Kind->Report) Kind->Report(*Items, key, printer);
   const std::u16string status = Items->StatusText();
   if (!status.empty() && status != ReportedStatus)
     printer.Warning(line.Input + ": " + Utf16ToUtf8(status));
   ReportedStatus = status;
+}
+
+TSourceFiles TToolStore::Sources(const TCommandLine& line) {
+  TSourceFiles sources;
+  if (!Kind->Sources)
+    sources.Add(line.Input);
+  else
+    for (const std::string& path : Kind->Sources(*Items, line)) sources.Add(path);
+  return sources;
 }
 
 TToolStore OpenToolStore(const TCommandLine& line, TPrinter& printer) {

@@ -4,9 +4,12 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/ExportTargets.h"
 #include "cli/Printer.h"
 #include "model/mail/MesgItems.h"
 
@@ -17,8 +20,11 @@ struct TToolStoreKind {
   bool (*Accepts)(const TCommandLine&);
   // The collection loaded to the end; raises EStreamError.
   std::unique_ptr<TMesgItems> (*Open)(const TCommandLine&);
-  // Optional: prints, as warnings, what the store skipped since the last call.
-  void (*Report)(TMesgItems&, const TCommandLine&, TPrinter&) = nullptr;
+  // Optional: prints, as warnings, what the store skipped since the last
+  // call; key names the message read meanwhile (empty during the load).
+  void (*Report)(TMesgItems&, std::string_view key, TPrinter&) = nullptr;
+  // Optional: the files and folders the collection reads (empty: the input).
+  std::vector<std::string> (*Sources)(TMesgItems&, const TCommandLine&) = nullptr;
 };
 
 std::span<const TToolStoreKind> ToolStoreKinds();
@@ -27,8 +33,11 @@ std::span<const TToolStoreKind> ToolStoreKinds();
 struct TToolStore {
   std::unique_ptr<TMesgItems> Items;
   const TToolStoreKind* Kind;
-  // The collection's status text (once) and the kind's own warnings.
-  void Report(const TCommandLine& line, TPrinter& printer);
+  // The collection's status text (once) and the kind's own warnings; key as
+  // for the kind's Report.
+  void Report(const TCommandLine& line, TPrinter& printer, std::string_view key = {});
+  // Every file and folder the collection reads.
+  TSourceFiles Sources(const TCommandLine& line);
   std::u16string ReportedStatus;
 };
 

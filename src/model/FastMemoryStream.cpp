@@ -140,6 +140,12 @@ void TFastMemoryStream::SaveToFile(const std::string& path) const {
   if (::close(fd) != 0) throw EStreamError(TStreamErrorKind::Write, path, std::strerror(errno));
 }
 
+std::string_view TFastMemoryStream::Piece(std::size_t i) const {
+  const std::int64_t start = static_cast<std::int64_t>(i) * BlockSize_;
+  const std::int64_t length = std::clamp<std::int64_t>(Size_ - start, 0, BlockSize_);
+  return {reinterpret_cast<const char*>(Blocks_[i].get()), static_cast<std::size_t>(length)};
+}
+
 std::string TFastMemoryStream::ToString() const {
   std::string text;
   text.reserve(static_cast<std::size_t>(Size_));

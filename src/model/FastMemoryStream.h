@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/Stream.h"
@@ -42,6 +43,8 @@ class TFastMemoryStream : public TStream {
   std::int32_t BlockSize() const { return BlockSize_; }
   std::size_t BlockCount() const { return Blocks_.size(); }
   std::uint8_t* Block(std::size_t i) const { return Blocks_[i].get(); }
+  // The content bytes of block i (the last block may be partly used).
+  std::string_view Piece(std::size_t i) const;
   // The whole content as one string (for parsers that want contiguous bytes).
   std::string ToString() const;
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <vector>
+#include <random>
 
 namespace quenby {
 
@@ -18,8 +18,9 @@ std::int64_t PlainWrite(int fd, const char* data, std::int64_t size) {
 }
 
 // The backup is a hard link to the old file where the file system has them
-// (the rename below then leaves it holding the old text), else a copy. The
-// old file itself is never moved away before the new one is complete.
+// (the rename below then leaves it holding the old text), else a copy. It
+// is made once the new file is complete, so that a failed save leaves the
+// previous backup alone; the old file itself is never moved away.
 void MakeBackup(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -43,17 +44,25 @@ void SyncFolder(const std::string& path) {
   ::close(fd);
 }
 
+// A new file beside path, created by open itself (never through a link, and
+// with the mode that the umask and the folder's default ACL give it).
 class TTempFile {
  public:
-  explicit TTempFile(const std::string& path) : Name_(path + ".XXXXXX") {
-    std::vector<char> name(Name_.begin(), Name_.end());
-    name.push_back('\0');
-    Fd_ = ::mkstemp(name.data());
-    Name_.assign(name.data());
+  explicit TTempFile(const std::string& path) {
+    static constexpr std::string_view kLetters =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100 && Fd_ < 0; ++attempt) {
+      Name_ = path + ".";
+      for (int i = 0; i < 6; ++i) Name_ += kLetters[random() % kLetters.size()];
+      Fd_ = ::open(Name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (Fd_ < 0 && errno != EEXIST) break;
+    }
+    Created_ = Fd_ >= 0;
   }
   ~TTempFile() {
     if (Fd_ >= 0) ::close(Fd_);
-    if (!Renamed_) ::unlink(Name_.c_str());
+    if (Created_ && !Renamed_) ::unlink(Name_.c_str());
   }
   TTempFile(const TTempFile&) = delete;
   TTempFile& operator=(const TTempFile&) = delete;
@@ -72,6 +81,7 @@ class TTempFile {
  private:
   std::string Name_;
   int Fd_ = -1;
+  bool Created_ = false;
   bool Renamed_ = false;
 };
 
@@ -137,18 +147,20 @@ void SaveFileWhole(const std::string& path, std::string_view bytes,
 void SaveFileStreamed(const std::string& path, const std::function<void(TFileTextSink&)>& produce,
                       const TSafeWriteOptions& options) {
   const auto fail = [&](const char* step) { Fail(path, options, step); };
-  if (options.Backup) MakeBackup(path);
   TTempFile temp(path);
   if (temp.Fd() < 0) fail("cannot create a temporary file");
+  // A link at path is replaced, never followed: its target keeps its mode.
   struct stat old {};
-  if (::stat(path.c_str(), &old) == 0) ::fchmod(temp.Fd(), old.st_mode & 07777);
+  if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    ::fchmod(temp.Fd(), old.st_mode & 07777);
   TBufferedSink sink(temp.Fd(), path, options);
   produce(sink);
   sink.Flush();
-  if (::fsync(temp.Fd()) != 0) fail("flush");
+  if (options.Sync && ::fsync(temp.Fd()) != 0) fail("flush");
   if (!temp.Close()) fail("close");
+  if (options.Backup) MakeBackup(path);
   if (!temp.RenameTo(path)) fail("rename");
-  SyncFolder(path);
+  if (options.Sync) SyncFolder(path);
 }
 
 }  // namespace quenby

@@ -1,7 +1,8 @@
 #pragma once
 // Rewriting a file whole without ever leaving it half-written or missing:
-// the old file is kept as the ".~" backup, the new text goes to a temporary
-// file in the same folder, is flushed, and is renamed over the old one.
+// the new text goes to a temporary file in the same folder, is flushed, the
+// old file is kept as the ".~" backup, and the new one is renamed over it.
+// A symbolic link at the path is replaced, never written through.
 
 #include <cstdint>
 #include <functional>
@@ -19,13 +20,17 @@ using TWriteFunction = std::function<std::int64_t(int fd, const char* data, std:
 
 struct TSafeWriteOptions {
   bool Backup = true;  // keep the old file as the ".~" backup
+  // Flush the file and the rename to the disk before returning; a batch of
+  // new files (an export of message files) leaves that to the system.
+  bool Sync = true;
   TStreamErrorKind ErrorKind = TStreamErrorKind::Write;
   TWriteFunction Write;  // empty: ::write
 };
 
 // Raises EStreamError of options.ErrorKind naming path; the old file, if
-// any, is then unchanged. The backup is a copy, made before the write: a
-// failure to make it does not stop the save.
+// any, and its old backup are then unchanged. The backup is made once the
+// new file is complete; a failure to make it does not stop the save. A new
+// file gets the mode that the umask gives, a replaced one keeps its mode.
 void SaveFileWhole(const std::string& path, std::string_view bytes,
                    const TSafeWriteOptions& options = {});
 

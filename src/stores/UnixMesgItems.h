@@ -3,6 +3,7 @@
 // on a worker thread, and the mailbox writer. Items are keyed by the byte
 // offset of their separator line, which stays the same across loads.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ class EExportRefused : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Called after each message's text was read for the mailbox, so that what
+// the read skipped can be reported message by message.
+using TMesgWritten = std::function<void(const TMesgItem&)>;
+
 // Writes every item, in list order, as a mailbox file: "From sender date",
 // the message, then an empty line unless the message ends with one; the
 // body lines that the reader would take as separators get one more ">"
@@ -50,8 +55,10 @@ class EExportRefused : public std::runtime_error {
 // The old file is kept as the ".~" backup and replaced through a temporary
 // file, so a failure (EStreamError naming path) leaves it in place. Nothing
 // for an empty path.
-void WriteMailbox(const TMesgItems& items, const std::string& path);
+void WriteMailbox(const TMesgItems& items, const std::string& path,
+                  const TMesgWritten& written = {});
 // The same for items in the given order, which the caller keeps alive.
-void WriteMailbox(const std::vector<const TMesgItem*>& items, const std::string& path);
+void WriteMailbox(const std::vector<const TMesgItem*>& items, const std::string& path,
+                  const TMesgWritten& written = {});
 
 }  // namespace quenby

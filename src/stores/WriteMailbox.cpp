@@ -12,10 +12,11 @@
 
 namespace quenby {
 
-void WriteMailbox(const std::vector<const TMesgItem*>& items, const std::string& path) {
+void WriteMailbox(const std::vector<const TMesgItem*>& items, const std::string& path,
+                  const TMesgWritten& written) {
   if (path.empty()) return;
   // Message by message: a mailbox of gigabytes is never held whole.
-  SaveFileStreamed(path, [&items](TFileTextSink& sink) {
+  SaveFileStreamed(path, [&items, &written](TFileTextSink& sink) {
     std::string out;
     TFastMemoryStream text(65536);
     for (const TMesgItem* item : items) {
@@ -28,13 +29,14 @@ void WriteMailbox(const std::vector<const TMesgItem*>& items, const std::string&
       text.Clear();
       text.SetPosition(0);
       item->SaveToStream(text);
+      if (written) written(*item);
       AppendMailboxText(text.ToString(), out);
       sink.Append(out);
     }
   });
 }
 
-void WriteMailbox(const TMesgItems& items, const std::string& path) {
+void WriteMailbox(const TMesgItems& items, const std::string& path, const TMesgWritten& written) {
   if (path.empty()) return;
   const auto* mailbox = dynamic_cast<const TUnixMesgItems*>(&items);
   if (mailbox && mailbox->Loading())
@@ -52,7 +54,7 @@ void WriteMailbox(const TMesgItems& items, const std::string& path) {
         order.push_back(item);
       }
   }
-  WriteMailbox(order, path);
+  WriteMailbox(order, path, written);
 }
 
 }  // namespace quenby

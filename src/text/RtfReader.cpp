@@ -24,7 +24,6 @@ constexpr std::size_t kMaxWordLength = 32;  // longer names are no RTF control w
 enum class EWord : std::uint8_t {
   Unknown,
   Par,
-  Line,
   Cell,
   Row,
   Char,  // a character of its own (\tab, \emdash, \~ ...)
@@ -36,6 +35,7 @@ enum class EWord : std::uint8_t {
   Plain,
   Pard,
   InTable,
+  Hidden,
   Font,
   DefaultFont,
   FontCharset,
@@ -60,8 +60,8 @@ const std::unordered_map<std::string_view, TWord>& Words() {
         {"par", {EWord::Par}},
         {"sect", {EWord::Par}},
         {"page", {EWord::Par}},
-        {"line", {EWord::Line}},
-        {"lbr", {EWord::Line}},
+        {"line", {EWord::Char, u'\u2028'}},
+        {"lbr", {EWord::Char, u'\u2028'}},
         {"cell", {EWord::Cell}},
         {"nestcell", {EWord::Cell}},
         {"row", {EWord::Row}},
@@ -89,6 +89,7 @@ const std::unordered_map<std::string_view, TWord>& Words() {
         {"plain", {EWord::Plain}},
         {"pard", {EWord::Pard}},
         {"intbl", {EWord::InTable}},
+        {"v", {EWord::Hidden}},
         {"f", {EWord::Font}},
         {"deff", {EWord::DefaultFont}},
         {"fcharset", {EWord::FontCharset}},
@@ -207,6 +208,7 @@ struct TGroupState {
   int UnicodeSkip = 1;
   EDestination Destination = EDestination::Text;
   bool InTable = false;
+  bool Hidden = false;  // \v: the text is not shown
 };
 
 // Builds the model: runs merge while their format stays the same, escaped
@@ -382,8 +384,10 @@ class TReader {
       ++P;
       return;
     }
+    const bool shown = !State().Hidden;
     if (kBytes && c >= 0x80) {
-      Out.Byte(static_cast<char>(c), Utf8Literals ? kUtf8CodePage : CodePage(), State().Format);
+      if (shown)
+        Out.Byte(static_cast<char>(c), Utf8Literals ? kUtf8CodePage : CodePage(), State().Format);
       ++P;
       return;
     }
@@ -393,7 +397,7 @@ class TReader {
       ++P;  // line ends of the source and other control characters
       return;
     }
-    Out.Text(State().Format).append(start, P);
+    if (shown) Out.Text(State().Format).append(start, P);
   }
 
   void Control() {
@@ -449,7 +453,7 @@ class TReader {
       --FallbackLeft;
       return;
     }
-    Out.Byte(static_cast<char>(byte), CodePage(), State().Format);
+    if (!State().Hidden) Out.Byte(static_cast<char>(byte), CodePage(), State().Format);
   }
 
   void Apply(const TWord& word, bool hasParameter, int parameter) {
@@ -500,10 +504,11 @@ class TReader {
         else
           Out.EndParagraph();
         break;
-      case EWord::Line: Out.Text(state.Format).push_back(u'\u2028'); break;
       case EWord::Cell: Out.Cell(state.Format); break;
       case EWord::Row: Out.EndParagraph(); break;
-      case EWord::Char: Out.Text(state.Format).push_back(word.Char); break;
+      case EWord::Char:
+        if (!state.Hidden) Out.Text(state.Format).push_back(word.Char);
+        break;
       case EWord::Bold: state.Format.Bold = on; break;
       case EWord::Italic: state.Format.Italic = on; break;
       case EWord::Underline: state.Format.Underline = on; break;
@@ -515,9 +520,11 @@ class TReader {
       case EWord::Plain:
         state.Format = {};
         state.Font = -1;
+        state.Hidden = false;
         break;
       case EWord::Pard: state.InTable = false; break;
       case EWord::InTable: state.InTable = true; break;
+      case EWord::Hidden: state.Hidden = on; break;
       case EWord::Font: state.Font = hasParameter ? parameter : -1; break;
       case EWord::DefaultFont: DefaultFont = hasParameter ? parameter : -1; break;
       case EWord::DocCodePage:
@@ -538,7 +545,8 @@ class TReader {
   // next \ucN characters are the fallback for readers without Unicode.
   void Unicode(int value) {
     const int unit = value < 0 ? value + 0x10000 : value;
-    if (unit > 0 && unit <= 0xFFFF) Out.Text(State().Format).push_back(static_cast<char16_t>(unit));
+    if (unit > 0 && unit <= 0xFFFF && !State().Hidden)
+      Out.Text(State().Format).push_back(static_cast<char16_t>(unit));
     FallbackLeft = State().UnicodeSkip;
   }
 

@@ -2,8 +2,9 @@
 // A reader of rich text (RTF) from outside: mail bodies and attachments.
 // It keeps the text, paragraphs, line breaks, tabs, bold, italic, underline
 // and font size; tables become lines of tab-separated cells. Pictures,
-// objects, fields' instructions, headers, footers and every destination it
-// does not know are skipped: nothing is embedded or fetched.
+// objects, fields' instructions, headers, footers, hidden text (\v) and
+// every destination it does not know are skipped: nothing is embedded or
+// fetched.
 //
 // Hostile input is bounded: groups nest at most kMaxRtfDepth deep in the
 // reader's state (deeper groups keep the innermost state it holds), the

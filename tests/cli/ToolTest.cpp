@@ -1,32 +1,23 @@
 // The quenby tool's arguments, exit codes and the files it writes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "DbxFixture.h"
 #include "TempDir.h"
 #include "TestNames.h"
+#include "ToolRun.h"
 #include "cli/Tool.h"
 #include "platform/LegacyCodePage.h"
 #include "stores/DbxLayout.h"
 
 namespace quenby::test {
 namespace {
-
-struct TRun {
-  int Code;
-  std::string Out, Err;
-};
-
-TRun RunQuenby(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int code = cli::RunTool(args, out, err);
-  return {code, out.str(), err.str()};
-}
 
 const std::string kInbox = std::string(QUENBY_TEST_DATA) + "/dbx/Inbox.dbx";
 
@@ -96,7 +87,8 @@ TEST(Tool, VersionAndHelpGoToStandardOutput) {
 
 TEST(Tool, ExportWritesEveryTextAsShowPrintsIt) {
   // Two messages with the same subject and index must not overwrite each
-  // other; a message without text is left out with a warning.
+  // other; a message without text is left out with a warning, and the exit
+  // status says so.
   TDbxWriter w(dbx::kTypeMessages);
   w.SetItemCount(3);
   w.SetRoot(0x3000);
@@ -109,7 +101,7 @@ TEST(Tool, ExportWritesEveryTextAsShowPrintsIt) {
   TTempDir dir;
   w.Save(dir.Path() + "f.dbx");
   const TRun run = RunQuenby({"export", dir.Path() + "f.dbx", "--eml", dir.Path() + "out"});
-  EXPECT_EQ(run.Code, 0);
+  EXPECT_EQ(run.Code, cli::kExitLost);
   EXPECT_EQ(run.Out, "");
   EXPECT_EQ(run.Err,
             "quenby: warning: " + dir.Path() + "f.dbx: The file is damaged or of another kind\n");
@@ -214,6 +206,20 @@ TEST(Tool, ListShowsTheCollectionsFields) {
     std::vector<std::string> args{"list", dir.Path() + "f.dbx", "--fields", "key"};
     args.insert(args.end(), o.Args.begin(), o.Args.end());
     EXPECT_EQ(RunQuenby(args).Out, o.Keys) << ::testing::PrintToString(o.Args);
+  }
+}
+
+TEST(Tool, AnUnreadableStoreIsReportedAsSuch) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  TTempDir dir;
+  WriteAll(dir / "box", "From a@example.org Sat Jan  1 00:00:00 2000\n\n");
+  std::filesystem::create_directory(dir / "folder");
+  for (const std::string name : {"box", "folder"}) {
+    std::filesystem::permissions(dir / name, std::filesystem::perms::none);
+    const TRun run = RunQuenby({"list", dir / name});
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_EQ(run.Err,
+              "quenby: The file cannot be opened: " + dir / name + " (Permission denied)\n");
   }
 }
 

@@ -112,8 +112,8 @@ TEST(SafeFileWriter, BackupNames) {
   EXPECT_EQ(BackupFileName("/x/.hidden"), "/x/.hidden.~");
 }
 
-// A write that fails after n bytes leaves the old file whole, no temporary
-// file behind, and raises the INI error.
+// A write that fails after n bytes leaves the old file and its old backup
+// whole, no temporary file behind, and raises the INI error.
 TEST(SafeFileWriter, AFailedWriteKeepsTheOldFile) {
   TTempDir dir;
   const std::string path = dir / "options.ini";
@@ -123,6 +123,7 @@ TEST(SafeFileWriter, AFailedWriteKeepsTheOldFile) {
     file.UpdateFile();
   }
   const std::string old = ReadAll(path);
+  WriteAll(dir / "options.~ini", "older");
   for (const std::int64_t failAfter : {0, 1, 100, 4096, 8191}) {
     TIniFile file(path);
     file.WriteString("Options", "New", std::string(10000, 'n'));
@@ -145,6 +146,7 @@ TEST(SafeFileWriter, AFailedWriteKeepsTheOldFile) {
       EXPECT_EQ(e.Path(), path);
     }
     EXPECT_EQ(ReadAll(path), old) << failAfter;
+    EXPECT_EQ(ReadAll(dir / "options.~ini"), "older") << failAfter;
     EXPECT_TRUE(file.Modified());
   }
   std::vector<std::string> names;

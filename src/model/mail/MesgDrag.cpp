@@ -1,6 +1,7 @@
 #include "model/mail/MesgDrag.h"
 
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "settings/WideText.h"
@@ -27,12 +28,16 @@ std::vector<std::string> UniqueDragNames(std::vector<std::string> names) {
     taken.insert(FoldKey(name));
   }
   // A name already given out in this drag; the first of equal names keeps
-  // its own, later ones take a number no name of the set uses.
+  // its own, later ones take a number no name of the set uses. Numbers below
+  // a base's next one are all taken, so each repeat goes on from there: N
+  // equal names cost N steps, not N squared.
   std::unordered_set<std::string> given;
+  std::unordered_map<std::string, int> next;
   for (std::string& name : names) {
     std::string key = FoldKey(name);
     if (given.insert(key).second) continue;
-    for (int n = 2;; ++n) {
+    int& n = next.try_emplace(std::move(key), 2).first->second;
+    for (;; ++n) {
       char number[16];
       std::snprintf(number, sizeof number, "%.3d", n);
       std::string candidate = name + number;
