@@ -1,14 +1,13 @@
-// Fuzzes the mailbox scan, the writer's quoting and the digest splitter.
-// The scan must cut the bytes into adjoining messages, and scanning in two
-// pieces, as the loader does, must give the same messages as one scan;
-// any bytes written as a message must read back as one message.
+// Fuzzes the mailbox scan and the writer's quoting. The scan must cut the
+// bytes into adjoining messages, and scanning in two pieces, as the loader
+// does, must give the same messages as one scan; any bytes written as a
+// message must read back as one message. (The digest splitter has a target
+// of its own.)
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/Errors.h"
-#include "stores/DigestParser.h"
 #include "stores/MailboxScan.h"
 
 namespace {
@@ -57,33 +56,11 @@ void CheckWritten(std::string_view bytes) {
   if (messages != 1) __builtin_trap();
 }
 
-void CheckDigest(std::string_view bytes) {
-  quenby::TMimeMessage digest;
-  try {
-    digest.Parse(bytes, false);
-  } catch (const quenby::EStreamError&) {
-    return;
-  }
-  quenby::IsDigestMessage(digest);
-  quenby::TDigestParser parser(&digest);
-  quenby::TMimeMessage message;
-  // Each call moves on, also when it raises: the loop ends.
-  for (std::size_t n = 0; n <= bytes.size(); ++n) {
-    try {
-      if (!parser.NextMessage(message)) return;
-      (void)message.Render();
-    } catch (const quenby::EStreamError&) {
-    }
-  }
-  __builtin_trap();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   CheckScan(bytes);
   CheckWritten(bytes);
-  CheckDigest(bytes);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "controls/MessageForm.h"
 #include "controls/QtOptionsDialogs.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
 #include "platform/Version.h"
 #include "settings/AtcDictionary.h"
 #include "settings/GlobStrings.h"
@@ -29,11 +30,12 @@ namespace quenby {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: quenby-mailer [--options DIR] [--screenshot FILE] [PATH]\n"
-    "  PATH           a store to open: a .dbx file or store folder, a mailbox,\n"
-    "                 or a folder of message files\n"
+    "Usage: quenby-mailer [--options DIR] [--screenshot FILE] [PATH...]\n"
+    "  PATH           a store to open, each in a window of its own: a .dbx file\n"
+    "                 or store folder, a mailbox, a folder of message files, or\n"
+    "                 a message file (its folder opens)\n"
     "  --options DIR  the folder of the program's settings\n"
-    "  --screenshot FILE  without a display: open PATH, wait for its first\n"
+    "  --screenshot FILE  without a display: open one PATH, wait for its first\n"
     "                 message, save the window as a PNG picture and end\n"
     "  --help         this text\n"
     "  --version      the program's version\n";
@@ -52,16 +54,17 @@ TTriForm* OpenPath(TManagerForm& manager, const TExplorerContext& context,
   return window;
 }
 
-// Offscreen, with settings of its own in a temporary folder unless given,
-// and without the single instance: a picture run never disturbs the
-// user's running program or saved windows.
+// Offscreen, with settings and registry of its own in a temporary folder
+// (the settings unless given), and without the single instance: a picture
+// run never disturbs the user's running program or saved windows, and
+// never waits for an answer to a dialog that nobody sees.
 int RunScreenshot(int argc, char** argv, const TStartArgs& args) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   TMailerApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   try {
     QTemporaryDir scratch;
-    TIniRegistry registry;
+    TIniRegistry registry(scratch.filePath(QStringLiteral("registry.ini")).toStdString());
     TQtOptionsDialogs dialogs;
     TOptionsFactories factories;
     factories.StoreRoot = [&registry] { return FindStoreRoot(registry); };
@@ -72,8 +75,8 @@ int RunScreenshot(int argc, char** argv, const TStartArgs& args) {
     TQtStoreDialogs storeDialogs;
     const TExplorerContext context = BuiltInExplorerContext(options.get(), &storeDialogs);
     auto manager = std::make_unique<TManagerForm>(options->OptionsFile(), options.get());
-    TTriForm* window = args.Path.empty() ? NewExplorer(*manager, context, ekOutlook)
-                                         : OpenPath(*manager, context, args.Path);
+    TTriForm* window = args.Paths.empty() ? NewExplorer(*manager, context, ekOutlook)
+                                          : OpenPath(*manager, context, args.Paths.front());
     const std::string failure = SaveWindowPicture(*window, args.Screenshot);
     manager->SetTerminating();
     manager.reset();
@@ -140,13 +143,12 @@ TStartArgs ParseStartArgs(const std::vector<std::string>& args) {
     } else if (arg.starts_with("-") && arg != "-") {
       result.Error = "unknown option " + arg;
       return result;
-    } else if (result.Path.empty()) {
-      result.Path = arg;
     } else {
-      result.Error = "only one PATH may be given";
-      return result;
+      result.Paths.push_back(arg);
     }
   }
+  if (!result.Screenshot.empty() && result.Paths.size() > 1)
+    result.Error = "--screenshot takes one PATH";
   return result;
 }
 
@@ -171,7 +173,11 @@ int RunMailer(int argc, char** argv) {
     // A later start asks the first to come forward (or open the path) and
     // ends without a window or a message, also when the first is still
     // starting and does not answer.
-    instance.SendToFirst(args.Path.empty() ? QString() : QString::fromStdString(args.Path));
+    if (args.Paths.empty()) instance.SendToFirst(QString());
+    // The first runs in another folder: a relative path would name
+    // another file there.
+    for (const std::string& path : args.Paths)
+      instance.SendToFirst(QString::fromStdString(AbsolutePath(path)));
     return 0;
   }
   // The manager ends the program explicitly, after the last task window.
@@ -220,12 +226,12 @@ int RunMailer(int argc, char** argv) {
       // No window class can show a store: say so rather than leave an
       // invisible process behind.
       if (manager->TaskWindows().empty()) {
-        ShowNoStoreWindow(args.Path);
+        ShowNoStoreWindow(args.Paths.empty() ? std::string() : args.Paths.front());
         return 0;
       }
-      if (!args.Path.empty()) ShowNoStoreWindow(args.Path);
-    } else if (!args.Path.empty()) {
-      OpenPath(*manager, context, args.Path);
+      for (const std::string& path : args.Paths) ShowNoStoreWindow(path);
+    } else if (!args.Paths.empty()) {
+      for (const std::string& path : args.Paths) OpenPath(*manager, context, path);
     } else if (manager->TaskWindows().empty()) {
       // Cancelling the chooser opens the Outlook Express kind.
       NewExplorer(*manager, context,

@@ -22,9 +22,9 @@ class TMailerApplication : public QApplication {
 };
 
 struct TStartArgs {
-  std::string OptionsDir;  // --options DIR
-  std::string Path;        // a store to open
-  std::string Screenshot;  // --screenshot FILE: save a picture and end
+  std::string OptionsDir;          // --options DIR
+  std::vector<std::string> Paths;  // stores to open, each in a window of its own
+  std::string Screenshot;          // --screenshot FILE: save a picture and end
   bool Help = false;
   bool Version = false;
   std::string Error;  // bad usage

@@ -9,7 +9,6 @@
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QToolBar>
-#include <filesystem>
 
 #include "app/KindChooser.h"
 #include "app/ManagerForm.h"
@@ -20,6 +19,7 @@
 #include "controls/MessageForm.h"
 #include "model/mail/MesgItems.h"
 #include "model/mail/qt/MesgListView.h"
+#include "platform/Paths.h"
 #include "settings/FileDialogFilter.h"
 #include "settings/FormatText.h"
 #include "settings/GlobStrings.h"
@@ -198,10 +198,7 @@ void TTriForm::OpenLocation(const std::string& path) {
   TMesgItems* items = Items();
   if (!items || path.empty()) return;
   // Absolute: the location is saved, and a later start may run elsewhere.
-  std::error_code ignored;
-  const std::filesystem::path absolute =
-      std::filesystem::absolute(path, ignored).lexically_normal();
-  LocationChanged(Store_->SetLocation(*items, absolute.empty() ? path : absolute.string()));
+  LocationChanged(Store_->SetLocation(*items, AbsolutePath(path)));
 }
 
 void TTriForm::LocationChanged(TExplorerStore::TTreeChange change) {

@@ -1,19 +1,21 @@
 #include "cli/MboxToolStore.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "stores/ReadOnlyFile.h"
 #include "stores/UnixMesgItems.h"
 
 namespace quenby::cli {
 namespace {
 
 bool BeginsWithSeparator(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  TReadOnlyFile file;
+  file.Open(path);
   char head[5] = {};
-  return file.read(head, sizeof head) && std::string_view(head, sizeof head) == "From ";
+  return file.ReadAt(0, head, sizeof head) == sizeof head &&
+         std::string_view(head, sizeof head) == "From ";
 }
 
 }  // namespace
@@ -27,9 +29,6 @@ bool AcceptsMailbox(const TCommandLine& line) {
 
 std::unique_ptr<TMesgItems> OpenMailbox(const TCommandLine& line) {
   if (!line.Folder.empty()) throw EUsage(line.Verb, "--folder needs a store folder, not a mailbox");
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(line.Input, error))
-    throw EStreamError(TStreamErrorKind::CannotOpen, line.Input);
   auto items = std::make_unique<TMemMesgItems>();
   LoadMailbox(*items, line.Input);
   return items;

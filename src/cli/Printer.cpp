@@ -6,28 +6,98 @@ namespace quenby::cli {
 
 namespace {
 
+constexpr char kHex[] = "0123456789abcdef";
+
+// The length of the valid UTF-8 sequence at text[i]; 0 when the bytes there
+// are not one (overlong forms and surrogates included).
+std::size_t Utf8Length(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto c = static_cast<unsigned char>(text[i + k]);
+    if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return 0;
+  }
+  return length;
+}
+
+// A terminal acts on control characters (ESC starts a command sequence):
+// C0 controls, DEL and the C1 controls U+0080 to U+009F are written as
+// \xNN or \u00NN, never raw. Returns the bytes of text[i] it consumed; 0
+// when text[i] is no control character.
+std::size_t PutControl(std::ostream& out, std::string_view text, std::size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (c < 0x20 || c == 0x7F) {
+    out << "\\x" << kHex[c >> 4] << kHex[c & 15];
+    return 1;
+  }
+  if (c == 0xC2 && i + 1 < text.size()) {
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (next >= 0x80 && next <= 0x9F) {
+      out << "\\u00" << kHex[next >> 4] << kHex[next & 15];
+      return 2;
+    }
+  }
+  return 0;
+}
+
 // A field never breaks the line structure: tabs, line ends and the
-// backslash itself are escaped.
+// backslash itself are escaped, and so are the other control characters.
 void PutEscaped(std::ostream& out, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
+  for (std::size_t i = 0; i < text.size();) {
+    switch (text[i]) {
       case '\t': out << "\\t"; break;
       case '\n': out << "\\n"; break;
       case '\r': out << "\\r"; break;
       case '\\': out << "\\\\"; break;
-      default: out << c;
+      default:
+        if (const std::size_t used = PutControl(out, text, i)) {
+          i += used;
+          continue;
+        }
+        out << text[i];
     }
+    ++i;
   }
 }
 
+// Tabs and line ends become spaces; other control characters are escaped.
 void PutLine(std::ostream& out, std::string_view text) {
-  for (const char c : text) out << (c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '\t' || c == '\n' || c == '\r') {
+      out << ' ';
+    } else if (const std::size_t used = PutControl(out, text, i)) {
+      i += used;
+      continue;
+    } else {
+      out << c;
+    }
+    ++i;
+  }
 }
 
+// Always valid UTF-8, as JSON must be: bytes that are not (file names are
+// bytes as the file system keeps them) become U+FFFD.
 void PutJsonString(std::ostream& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out << '"';
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
     const auto u = static_cast<unsigned char>(c);
     switch (c) {
       case '"': out << "\\\""; break;
@@ -36,11 +106,17 @@ void PutJsonString(std::ostream& out, std::string_view text) {
       case '\r': out << "\\r"; break;
       case '\t': out << "\\t"; break;
       default:
-        if (u < 0x20)
+        if (u < 0x20 || u == 0x7F) {
           out << "\\u00" << kHex[u >> 4] << kHex[u & 15];
-        else
-          out << c;
+        } else if (const std::size_t length = Utf8Length(text, i)) {
+          out.write(text.data() + i, static_cast<std::streamsize>(length));
+          i += length;
+          continue;
+        } else {
+          out << "\xEF\xBF\xBD";
+        }
     }
+    ++i;
   }
   out << '"';
 }
@@ -51,7 +127,9 @@ std::string TPrinter::FormatFileTime(std::uint64_t fileTime) {
   // 100-ns units from 1601-01-01 to Unix seconds.
   constexpr std::int64_t kUnixEpoch = 11'644'473'600;
   if (fileTime == 0) return {};
-  const std::time_t seconds = static_cast<std::time_t>(fileTime / 10'000'000) - kUnixEpoch;
+  // Rounded to the nearest second, as the stored time is closest to it.
+  const std::time_t seconds =
+      static_cast<std::time_t>((fileTime + 5'000'000) / 10'000'000) - kUnixEpoch;
   std::tm utc{};
   if (!::gmtime_r(&seconds, &utc)) return {};
   char text[32];

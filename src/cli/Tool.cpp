@@ -1,5 +1,7 @@
 #include "cli/Tool.h"
 
+#include <new>
+
 #include "cli/CommandLine.h"
 #include "cli/ErrorText.h"
 #include "cli/Help.h"
@@ -37,8 +39,11 @@ int Execute(const TCommandLine& line, TPrinter& printer) {
 int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   TPrinter printer(out, err);
   LoadToolLanguage();
+  std::string input;  // what an allocation failure concerns
   try {
-    const int code = Execute(ParseCommandLine(args), printer);
+    const TCommandLine line = ParseCommandLine(args);
+    input = line.Input;
+    const int code = Execute(line, printer);
     return code == kExitSuccess && printer.Warned() ? kExitLost : code;
   } catch (const EUsage& e) {
     printer.Error(e.what());
@@ -50,6 +55,8 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return kExitUsage;
   } catch (const EStreamError& e) {
     printer.Error(StreamErrorText(e));
+  } catch (const std::bad_alloc&) {
+    printer.Error(StreamErrorText(EStreamError(TStreamErrorKind::OutOfMemory, input)));
   } catch (const std::exception& e) {
     printer.Error(e.what());
   }

@@ -10,6 +10,7 @@
 #include "settings/IniFile.h"
 #include "settings/Options.h"
 #include "settings/WideText.h"
+#include "stores/ReadOnlyFile.h"
 #include "text/CharsetConvert.h"
 
 namespace quenby::cli {
@@ -70,6 +71,10 @@ TSourceFiles TToolStore::Sources(const TCommandLine& line) {
 
 TToolStore OpenToolStore(const TCommandLine& line, TPrinter& printer) {
   ApplyOptions(line);
+  // A file that cannot be read says why here (missing, no permission, a
+  // FIFO or a device), before the kinds' tests read its first bytes.
+  std::error_code error;
+  if (!std::filesystem::is_directory(line.Input, error)) TReadOnlyFile().Open(line.Input);
   for (const TToolStoreKind& kind : ToolStoreKinds()) {
     if (!kind.Accepts(line)) continue;
     TToolStore store{kind.Open(line), &kind, {}};

@@ -81,7 +81,7 @@ void TFastMemoryStream::SetSize(std::int64_t size) {
         Blocks_.emplace_back(new std::uint8_t[static_cast<std::size_t>(BlockSize_)]);
     }
   } catch (const std::bad_alloc&) {
-    throw EStreamError(TStreamErrorKind::Write, {}, "out of memory", size);
+    throw EStreamError(TStreamErrorKind::OutOfMemory, {}, "for " + std::to_string(size) + " bytes");
   }
   Size_ = size;
   // Bytes that a growth exposes are zeroed: a gap left by seeking past the

@@ -20,7 +20,7 @@ class TFastMemoryStream : public TStream {
   explicit TFastMemoryStream(std::int32_t blockSize = 65536);
 
   std::int64_t Read(void* buffer, std::int64_t count) override;
-  // Raises the write error when the stream cannot hold the bytes.
+  // Raises the out-of-memory stream error when it cannot hold the bytes.
   std::int64_t Write(const void* buffer, std::int64_t count) override;
   // The new position is not clamped to the size.
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;

@@ -17,6 +17,8 @@ enum class TStreamErrorKind : int {
   Read = 3,
   Write = 4,
   IniFile = 5,
+  // Not the file's fault: the program could not hold what it read.
+  OutOfMemory = 6,
 };
 
 class EStreamError : public std::runtime_error {

@@ -48,6 +48,13 @@ std::chrono::sys_days EpochOfDateTime() {
   return std::chrono::sys_days(std::chrono::year(1899) / 12 / 30);
 }
 
+TDateTime DateTimeOfFields(const TFields& f) {
+  const std::chrono::sys_days day(std::chrono::year(f.Year) / f.Month / f.Day);
+  const auto days = (day - EpochOfDateTime()).count();
+  return static_cast<double>(days) +
+         static_cast<double>(f.Hour * 3600 + f.Minute * 60 + f.Second) / kSecondsPerDay;
+}
+
 }  // namespace
 
 TFileTime FileTimeFromTimespec(const timespec& time) {
@@ -93,12 +100,18 @@ TFileTime DosTimeToFileTime(TDosTime value) {
 
 TDateTime FileTimeToDateTime(TFileTime time) {
   const TDosTime dos = FileTimeToDosTime(time);
-  if (dos == 0) return 0;
-  const TFields f = FromDos(dos);
-  const std::chrono::sys_days day(std::chrono::year(f.Year) / f.Month / f.Day);
-  const auto days = (day - EpochOfDateTime()).count();
-  return static_cast<double>(days) +
-         static_cast<double>(f.Hour * 3600 + f.Minute * 60 + f.Second) / kSecondsPerDay;
+  return dos == 0 ? 0 : DateTimeOfFields(FromDos(dos));
+}
+
+TDateTime FileTimeToDateTimeRounded(TFileTime time) {
+  if (time == 0) return 0;
+  const auto seconds = static_cast<time_t>(
+      static_cast<std::int64_t>((time + kTicksPerSecond / 2) / kTicksPerSecond) -
+      kUnixEpochSeconds);
+  std::tm local{};
+  if (!::localtime_r(&seconds, &local)) return 0;
+  return DateTimeOfFields({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                           local.tm_min, local.tm_sec});
 }
 
 TDateTime FirstFileTimeToDateTime(TFileTime a, TFileTime b) {

@@ -22,6 +22,10 @@ timespec TimespecFromFileTime(TFileTime time);
 TDosTime FileTimeToDosTime(TFileTime time);
 TFileTime DosTimeToFileTime(TDosTime value);
 TDateTime FileTimeToDateTime(TFileTime time);
+// Without the DOS form: local time rounded to the nearest second, so that a
+// time a store keeps to the tick (a received date) is not shown up to two
+// seconds early. 0 for 0.
+TDateTime FileTimeToDateTimeRounded(TFileTime time);
 // The date-time of b, or of a when b gives none.
 TDateTime FirstFileTimeToDateTime(TFileTime a, TFileTime b);
 TFileTime DateTimeToFileTime(TDateTime value);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace quenby {
@@ -49,6 +50,13 @@ std::string ParentFolder(std::string_view path) {
   const std::size_t slash = trimmed.rfind('/');
   if (slash == std::string::npos) return std::string(path);
   return trimmed.substr(0, slash + 1);
+}
+
+std::string AbsolutePath(std::string_view path) {
+  std::error_code ignored;
+  const std::filesystem::path absolute =
+      std::filesystem::absolute(std::filesystem::path(path), ignored).lexically_normal();
+  return absolute.empty() ? std::string(path) : absolute.string();
 }
 
 TSplitPath SplitFirstPart(std::string_view path) {

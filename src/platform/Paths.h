@@ -16,6 +16,10 @@ std::string ExcludeTrailingBackslash(std::string_view path);  // "/" stays "/"
 // is returned unchanged.
 std::string ParentFolder(std::string_view path);
 
+// path made absolute against the current folder, "." and ".." removed;
+// unchanged when the current folder is unknown.
+std::string AbsolutePath(std::string_view path);
+
 struct TSplitPath {
   std::string First;
   std::string Rest;

@@ -47,7 +47,7 @@ inline constexpr TLangKey Options = Named(u"Common", u"Options");
 }  // namespace common
 
 namespace error {
-// Texts 0 to 5 are numbered like TStreamErrorKind.
+// Texts 0 to 6 are numbered like TStreamErrorKind.
 inline constexpr std::u16string_view kSection = u"Error";
 inline constexpr TLangKey CannotDelete = Numbered(kSection, 11);
 inline constexpr TLangKey RenameFailed = Numbered(kSection, 21);

@@ -14,8 +14,14 @@ std::string ProgramFolder() {
 
 std::vector<std::string> ShippedFileCandidates(std::string_view name) {
   std::vector<std::string> candidates;
-  if (const std::string folder = ProgramFolder(); !folder.empty())
+  if (const std::string folder = ProgramFolder(); !folder.empty()) {
     candidates.push_back(folder + "local/" + std::string(name));
+    // Installed: bin/ and share/quenby-mailer/ under one prefix, wherever
+    // that prefix is (the package installs under /usr whatever the build's
+    // own prefix was).
+    const std::filesystem::path prefix = std::filesystem::path(folder).parent_path().parent_path();
+    candidates.push_back((prefix / "share/quenby-mailer" / name).string());
+  }
   candidates.push_back(std::string(QUENBY_INSTALL_DATA_DIR "/") + std::string(name));
   candidates.push_back(std::string(QUENBY_SOURCE_LANG_DIR "/") + std::string(name));
   return candidates;

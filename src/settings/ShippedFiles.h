@@ -1,6 +1,7 @@
 #pragma once
 // Files the program ships (the language file, the default dictionary):
-// beside the program in "local/", under the install prefix's
+// beside the program in "local/", in share/quenby-mailer/ beside the
+// program's bin/ folder, under the configured install prefix's
 // share/quenby-mailer/, and, for builds run from the tree, the sources'
 // lang/ folder.
 

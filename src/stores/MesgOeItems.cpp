@@ -65,7 +65,7 @@ void TMesgOeItem::SetInfo(std::unique_ptr<Toe5_MessageInfo> info) {
   TWriteLock write(Owner()->Lock());
   Flags |= MesgFlagsFromOeFlags(Info_->OeFlags);
   Size = Info_->MessageSize;
-  DateReceived = FileTimeToDateTime(Info_->ReceivedTime);
+  DateReceived = FileTimeToDateTimeRounded(Info_->ReceivedTime);
 }
 
 std::string TMesgOeItem::GetKey() const {

@@ -128,8 +128,10 @@ void TOEFile::ReadTree() {
   if (!EnsureOpen(true) || ItemCount_ < 1) return;
   const std::int64_t root = FindRoot();
   Visited_.clear();
+  Records_.clear();
   if (root > 0) Walk(root);
   Visited_.clear();
+  Records_.clear();
 }
 
 std::int64_t TOEFile::FindRoot() {
@@ -161,12 +163,16 @@ bool TOEFile::EnterNode(TFrame& frame) {
   }
   frame.Child = Offset32(node.data() + kNodeChildAt);
   frame.Parent = Offset32(node.data() + kNodeParentAt);
+  // The count field has 24 bits, but a node never holds more than its size
+  // allows: a crafted count would otherwise walk megabytes of "entries".
   std::int64_t count = U32(node.data() + kNodeCountAt) >> 8;
   const std::int64_t room = (File_.Size() - p - kNodeHeaderSize) / kNodeEntrySize;
-  if (count > room) {
-    Problem(p, "index node claims " + std::to_string(count) + " entries, the file holds at most " +
-                   std::to_string(room));
-    count = room;
+  if (count > std::min(room, kNodeMaxEntries)) {
+    Problem(p, "index node claims " + std::to_string(count) + " entries, " +
+                   (room < kNodeMaxEntries
+                        ? "the file holds at most " + std::to_string(room)
+                        : "a node holds at most " + std::to_string(kNodeMaxEntries)));
+    count = std::min(room, kNodeMaxEntries);
   }
   if (count <= 0) return true;
   // All entries in one piece, before any record of the node is decoded.
@@ -219,6 +225,11 @@ void TOEFile::Walk(std::int64_t root) {
 }
 
 void TOEFile::ReportRecord(std::int64_t offset) {
+  // Entries of crafted nodes may all name one record: it is reported once.
+  if (!Records_.insert(offset).second) {
+    Problem(offset, "record listed again in the index tree; reported once");
+    return;
+  }
   if (IsFoldersFile()) {
     if (auto info = ReadFolderInfo(offset)) DoFolder(std::move(info));
   } else if (auto info = ReadMessageInfo(offset)) {
@@ -260,6 +271,9 @@ std::unique_ptr<Toe5_MessageInfo> TOEFile::ReadMessageInfo(std::int64_t offset) 
 void TOEFile::ReadMessage(std::int64_t bodyOffset, TStream* stream, bool headersOnly) {
   if (!stream || bodyOffset <= 0 || !EnsureOpen(false) || ItemCount_ <= 0) return;
   Blocks_.clear();
+  // Blocks of a crafted chain may overlap (each 16 bytes after the last), so
+  // that every byte is copied many times: no text is longer than the file.
+  std::int64_t copied = 0;
   int lineEnds = 1;  // line feeds in a row, carriage returns aside; the text begins a line
   for (std::int64_t at = bodyOffset;;) {
     if (!Blocks_.insert(at).second) {
@@ -284,6 +298,12 @@ void TOEFile::ReadMessage(std::int64_t bodyOffset, TStream* stream, bool headers
       Problem(at, "text block cut short by the end of the file");
       return;
     }
+    if (copied + length > File_.Size()) {
+      Problem(at, "text longer than the file (" + std::to_string(File_.Size()) +
+                      " bytes): its blocks overlap");
+      return;
+    }
+    copied += length;
     const std::uint8_t* data = block.data() + kBlockHeaderSize;
     if (headersOnly) {
       for (std::int64_t i = 0; i < length; ++i) {

@@ -108,6 +108,7 @@ class TOEFile {
   TDbxFileType Type_ = TDbxFileType::Messages;
   std::int32_t ItemCount_ = 0;
   std::unordered_set<std::int64_t> Visited_;
+  std::unordered_set<std::int64_t> Records_;  // reported in this walk
   std::unordered_set<std::int64_t> Blocks_;
   std::vector<TDbxProblem> Problems_;
   std::int64_t ProblemCount_ = 0;

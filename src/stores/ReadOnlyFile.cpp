@@ -1,6 +1,5 @@
 #include "stores/ReadOnlyFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cstring>
 
 #include "platform/Errors.h"
+#include "platform/RegularFile.h"
 
 namespace quenby {
 
@@ -25,14 +25,8 @@ TReadOnlyFile::~TReadOnlyFile() {
 
 void TReadOnlyFile::Open(const std::string& path) {
   Close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EStreamError(TStreamErrorKind::CannotOpen, path, std::strerror(errno));
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const std::string why = S_ISDIR(st.st_mode) ? "is a folder" : "not a regular file";
-    ::close(fd);
-    throw EStreamError(TStreamErrorKind::CannotOpen, path, why);
-  }
+  const int fd = OpenRegularFile(path, st);
   Fd_ = fd;
   Path_ = path;
   Size_ = st.st_size;

@@ -18,7 +18,8 @@ class TReadOnlyFile {
   TReadOnlyFile(const TReadOnlyFile&) = delete;
   TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;
 
-  // Raises the "cannot open file" stream error with the path.
+  // Only a regular file opens (see OpenRegularFile); raises the "cannot
+  // open file" stream error with the path and the reason.
   void Open(const std::string& path);
   void Close() noexcept;
   bool IsOpen() const noexcept { return Fd_ >= 0; }

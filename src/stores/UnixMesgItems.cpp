@@ -14,9 +14,11 @@
 namespace quenby {
 namespace {
 
+// Anything but a missing file is read: a FIFO or a device is then refused
+// with its reason instead of being passed over in silence.
 bool FileExists(const std::string& path) {
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return stat(path.c_str(), &info) == 0;
 }
 
 // Messages are cut from pieces of the file this large (more for a message

@@ -1,5 +1,6 @@
 #include "text/CharsetConvert.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -88,6 +89,19 @@ std::string WideToCharset(std::u16string_view text, TCharsetNumber number) {
   if (text.empty()) return {};
   if (UConverter* converter = ConverterOf(number)) return icu_detail::Encode(converter, text);
   return WideToLegacy(text);
+}
+
+bool IsAsciiCompatible(TCharsetNumber number) {
+  // What header lines are made of; ICU converters are per thread, and so is
+  // the answer kept for each charset.
+  static constexpr std::string_view kProbe = "From: Ann-Marie <ann.m_1@x.example>, 0123456789 Zz";
+  thread_local std::unordered_map<TCharsetNumber, bool> known;
+  if (number == 0) return true;
+  if (const auto found = known.find(number); found != known.end()) return found->second;
+  const std::u16string wide = CharsetToWide(kProbe, number);
+  const bool same = std::equal(wide.begin(), wide.end(), kProbe.begin(), kProbe.end(),
+                               [](char16_t w, char c) { return w == char16_t(c); });
+  return known.emplace(number, same).first->second;
 }
 
 std::u16string MesgTextToWide(std::string_view bytes, std::string_view charset) {

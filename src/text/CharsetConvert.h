@@ -18,6 +18,10 @@ std::u16string MesgTextToWide(std::string_view bytes, std::string_view charset);
 std::u16string CharsetToWide(std::string_view bytes, TCharsetNumber number);
 std::string WideToCharset(std::u16string_view text, TCharsetNumber number);
 
+// True when the charset reads printable ASCII bytes as those characters
+// (not so UTF-16, UTF-32 or EBCDIC); true for 0, the legacy code page.
+bool IsAsciiCompatible(TCharsetNumber number);
+
 // The ICU converter name for a canonical number; empty when the group
 // converts with the legacy code page (US-ASCII and ISO-8859-1 among them).
 std::string CharsetConverterName(TCharsetNumber canonical);

@@ -159,11 +159,10 @@ std::string RenderEntity(const std::string& charset, const std::vector<std::stri
   const auto makePart = [](const char* type, const char* subtype, const std::string& data) {
     TRef<GMimePart> part(g_mime_part_new_with_type(type, subtype));
     TRef<GMimeStream> content(g_mime_stream_mem_new_with_buffer(data.data(), data.size()));
-    if (!part || !content)
-      throw EStreamError(TStreamErrorKind::Write, {}, "out of memory for a MIME part");
+    if (!part || !content) throw EStreamError(TStreamErrorKind::OutOfMemory, {}, "for a MIME part");
     TRef<GMimeDataWrapper> wrapper(
         g_mime_data_wrapper_new_with_stream(content.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-    if (!wrapper) throw EStreamError(TStreamErrorKind::Write, {}, "out of memory for a MIME part");
+    if (!wrapper) throw EStreamError(TStreamErrorKind::OutOfMemory, {}, "for a MIME part");
     g_mime_part_set_content(part.get(), wrapper.get());
     return part;
   };
@@ -179,7 +178,7 @@ std::string RenderEntity(const std::string& charset, const std::vector<std::stri
   TRef<GMimeObject> top(GMIME_OBJECT(body.release()));
   if (!attachments.empty()) {
     TRef<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
-    if (!mixed) throw EStreamError(TStreamErrorKind::Write, {}, "out of memory for a message");
+    if (!mixed) throw EStreamError(TStreamErrorKind::OutOfMemory, {}, "for a message");
     // The charset on the multipart as well: it is where a reader of the
     // 8-bit header lines (this program's) finds their charset.
     if (!charset.empty())
@@ -205,8 +204,7 @@ std::string RenderEntity(const std::string& charset, const std::vector<std::stri
 
   TRef<GMimeStream> memory(g_mime_stream_mem_new());
   const auto format = CrLfFormat();
-  if (!memory || !format)
-    throw EStreamError(TStreamErrorKind::Write, {}, "out of memory for a message");
+  if (!memory || !format) throw EStreamError(TStreamErrorKind::OutOfMemory, {}, "for a message");
   if (g_mime_object_write_to_stream(top.get(), format.get(), memory.get()) < 0)
     throw EStreamError(TStreamErrorKind::Write, {}, "cannot render the message body");
   return StreamBytes(memory.get());

@@ -1,12 +1,12 @@
 #include "text/MimeMessage.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "model/Stream.h"
 #include "platform/Errors.h"
 #include "platform/LegacyCodePage.h"
+#include "platform/RegularFile.h"
+#include "text/CharsetConvert.h"
 #include "text/GMimeAdapter.h"
 #include "text/Rfc2047.h"
 
@@ -154,11 +154,7 @@ void TMimeMessage::LoadFromStream(TStream& stream, bool headersOnly) {
 }
 
 void TMimeMessage::LoadFromFile(const std::string& path, bool headersOnly) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw EStreamError(TStreamErrorKind::CannotOpen, path);
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) throw EStreamError(TStreamErrorKind::Read, path);
-  Parse(bytes, headersOnly, path);
+  Parse(ReadRegularFile(path), headersOnly, path);
 }
 
 std::string TMimeMessage::Render() const {
@@ -224,12 +220,19 @@ std::string TMimeMessage::CharSet() const {
   return Parameter(Headers_.Value("Content-Type"), "charset");
 }
 
+TCharsetNumber TMimeMessage::HeaderCharsetNumber() const {
+  // A UTF-16, UTF-32 or EBCDIC body says nothing of the header's 8-bit
+  // bytes, and would turn its plain ASCII into garbage.
+  const TCharsetNumber number = CharsetNumber();
+  return IsAsciiCompatible(number) ? number : 0;
+}
+
 std::u16string TMimeMessage::DecodeText(std::string_view raw) const {
-  return DecodeHeaderText(raw, CharsetNumber());
+  return DecodeHeaderText(raw, HeaderCharsetNumber());
 }
 
 std::u16string TMimeMessage::DecodeName(const TMailAddress& address) const {
-  return DecodePhrase(address.Name, CharsetNumber());
+  return DecodePhrase(address.Name, HeaderCharsetNumber());
 }
 
 std::size_t TMimeMessage::Count(TMimePartKind kind) const {

@@ -42,6 +42,7 @@ class TMimeMessage {
   void Parse(std::string_view bytes, bool headersOnly, const std::string& path = {});
   // Reads the stream from its position to its end.
   void LoadFromStream(TStream& stream, bool headersOnly);
+  // Only a regular file is read (OpenRegularFile).
   void LoadFromFile(const std::string& path, bool headersOnly);
 
   // Writer: the header lines as they are, an empty line, then the body in
@@ -68,9 +69,12 @@ class TMimeMessage {
   // The charset parameter of the message's Content-Type; empty when none.
   std::string CharSet() const;
   TCharsetNumber CharsetNumber() const { return CharsetNumberOfLabel(CharSet()); }
+  // The charset for the header's raw 8-bit bytes: the body's when it reads
+  // ASCII as ASCII, else 0 (the legacy code page, or UTF-8 where it fits).
+  TCharsetNumber HeaderCharsetNumber() const;
 
-  // Header text decoded with the message's charset (the legacy code page
-  // when it has none).
+  // Header text decoded with HeaderCharsetNumber (the legacy code page when
+  // the message has no charset).
   std::u16string DecodeText(std::string_view raw) const;
   std::u16string DecodeName(const TMailAddress& address) const;
 

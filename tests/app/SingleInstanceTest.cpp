@@ -28,9 +28,11 @@ class SingleInstanceTest : public ::testing::Test {
   }
 
   std::unique_ptr<QProcess> Start(const QStringList& args = {},
-                                  const char* program = QUENBY_INSTANCE_PROBE) {
+                                  const char* program = QUENBY_INSTANCE_PROBE,
+                                  const QString& folder = {}) {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(Env_);
+    process->setWorkingDirectory(folder);
     process->start(QString::fromUtf8(program), args);
     EXPECT_TRUE(process->waitForStarted());
     return process;
@@ -82,6 +84,19 @@ TEST_F(SingleInstanceTest, SecondStartHandsItsRequestToTheFirstAndEnds) {
   }
 }
 
+// The first instance runs in another folder: a relative path reaches it
+// made absolute.
+TEST_F(SingleInstanceTest, ProgramHandsARelativePathAsAbsolute) {
+  auto first = Start();
+  ASSERT_EQ(FirstLine(*first), "first");
+  auto second = Start({QStringLiteral("old/../Sent.mbx")}, QUENBY_MAILER, Runtime_.path());
+  ASSERT_TRUE(second->waitForFinished(10000));
+  EXPECT_EQ(second->exitCode(), 0);
+  ASSERT_TRUE(first->waitForFinished(10000));
+  EXPECT_EQ(first->readAllStandardOutput().trimmed(),
+            (QStringLiteral("open ") + Runtime_.filePath(QStringLiteral("Sent.mbx"))).toUtf8());
+}
+
 TEST_F(SingleInstanceTest, LockOfAKilledInstanceIsTakenOver) {
   auto crashed = Start();
   ASSERT_EQ(FirstLine(*crashed), "first");
@@ -117,13 +132,17 @@ TEST_F(SingleInstanceTest, OldLockOfARunningInstanceIsNotTakenOver) {
   EXPECT_EQ(first->readAllStandardOutput().trimmed(), "activate");
 }
 
-// The program opens the path it was given in an explorer window of the
-// fitting kind; SIGTERM saves that window, ends the program and releases
-// its lock.
-TEST_F(SingleInstanceTest, ProgramOpensItsPathAndEndsOnSigtermReleasingTheLock) {
+// The program opens each path it was given in an explorer window of the
+// fitting kind (a message file: its folder); SIGTERM saves those windows,
+// ends the program and releases its lock.
+TEST_F(SingleInstanceTest, ProgramOpensItsPathsAndEndsOnSigtermReleasingTheLock) {
   QTemporaryDir options;
   const QString mailbox = options.filePath(QStringLiteral("box.mbox"));
-  auto mailer = Start({QStringLiteral("--options"), options.path(), mailbox}, QUENBY_MAILER);
+  ASSERT_TRUE(QDir(options.path()).mkdir(QStringLiteral("mail")));
+  const QString message = options.filePath(QStringLiteral("mail/note.eml"));
+  const QString folderFile = QStringLiteral(QUENBY_SOURCE_DIR "/samples/oe/Outbox.dbx");
+  auto mailer = Start({QStringLiteral("--options"), options.path(), mailbox, message, folderFile},
+                      QUENBY_MAILER);
   const QString saved = options.filePath(QStringLiteral("options.ini"));
   // The program catches the signal from before its socket listens.
   ASSERT_TRUE(quenby::test::WaitFor([&] {
@@ -136,6 +155,11 @@ TEST_F(SingleInstanceTest, ProgramOpensItsPathAndEndsOnSigtermReleasingTheLock) 
   const quenby::TIniFile file(saved.toStdString());
   EXPECT_EQ(file.ReadString("TaskForm\\ 0", "ClassName"), "TTriForm");
   EXPECT_EQ(file.ReadString("TaskForm\\ 0", "MesgExplKind"), "ekUnixBox");
+  EXPECT_EQ(file.ReadString("TaskForm\\ 1", "MesgExplKind"), "ekEmlFiles");
+  EXPECT_EQ(file.ReadString("TaskForm\\ 1", "Path"),
+            options.filePath(QStringLiteral("mail")).toStdString());
+  EXPECT_EQ(file.ReadString("TaskForm\\ 2", "MesgExplKind"), "ekOutlook");
+  EXPECT_EQ(file.ReadString("TaskForm\\ 2", "DbxFileName"), folderFile.toStdString());
   EXPECT_TRUE(QDir(Runtime_.path()).entryList(QDir::Files | QDir::System).isEmpty());
   auto next = Start();
   EXPECT_EQ(FirstLine(*next), "first");

@@ -20,6 +20,7 @@ namespace quenby::test {
 namespace {
 
 const std::string kInbox = std::string(QUENBY_TEST_DATA) + "/dbx/Inbox.dbx";
+const std::string kNotes = std::string(QUENBY_TEST_DATA) + "/broken/README.md";
 
 struct TUsageCase {
   std::string Name;
@@ -46,9 +47,9 @@ const TUsageCase kUsageCases[] = {
     {"MissingOperand", {"show", "x.dbx"}, 2, "quenby: missing operand"},
     {"TooManyOperands", {"dbx-records", "a", "b"}, 2, "quenby: too many operands"},
     {"NoKnownStoreKind",
-     {"list", "/nonexistent/notes.txt"},
+     {"list", kNotes},
      1,
-     "quenby: The file cannot be opened: /nonexistent/notes.txt (not a store of a known kind)"},
+     "quenby: The file cannot be opened: " + kNotes + " (not a store of a known kind)"},
     {"UnknownField",
      {"list", kInbox, "--fields", "key,colour"},
      2,

@@ -91,6 +91,16 @@ TEST_F(FileTimes, DateTimeValues) {
   EXPECT_DOUBLE_EQ(FirstFileTimeToDateTime(0, Local(1980, 1, 1, 12, 0, 0)), 29221.5);
 }
 
+TEST_F(FileTimes, RoundedDateTimeKeepsOddSecondsAndRoundsTheTicks) {
+  // 2021-12-12 is day 44542 after 1899-12-30; the DOS form would give :58.
+  const TFileTime odd = Local(2021, 12, 12, 5, 45, 59);
+  const double expected = 44542 + (5 * 3600 + 45 * 60 + 59) / 86400.0;
+  EXPECT_DOUBLE_EQ(FileTimeToDateTimeRounded(odd), expected);
+  EXPECT_DOUBLE_EQ(FileTimeToDateTimeRounded(odd - 5'000'000), expected) << "half a second up";
+  EXPECT_DOUBLE_EQ(FileTimeToDateTimeRounded(odd + 4'999'999), expected) << "less than half down";
+  EXPECT_EQ(FileTimeToDateTimeRounded(0), 0);
+}
+
 TEST_F(FileTimes, TimespecRoundTripKeepsTicks) {
   const timespec t{1'600'000'000, 123'456'700};
   const timespec back = TimespecFromFileTime(FileTimeFromTimespec(t));

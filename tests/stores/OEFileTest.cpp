@@ -165,6 +165,27 @@ const TTreeCase kTreeCases[] = {
      },
      {1, 2},
      {"16896: record cut short by the end of the file"}},
+    {"EntryCountAboveANodesSizeIsCapped",
+     [](TDbxWriter& w) {
+       // Entries 52 and 53 lie in the file, but beyond what a node holds.
+       ThreeRecords(w);
+       std::vector<TDbxEntry> entries(53);
+       entries[0].Record = kRec1;
+       entries[51].Record = kRec2;
+       entries[52].Record = kRec3;
+       w.PutNode(kRoot, entries);
+     },
+     {1},
+     {"12288: index node claims 53 entries, a node holds at most 51"}},
+    {"RecordListedAgainIsReportedOnce",
+     [](TDbxWriter& w) {
+       ThreeRecords(w);
+       w.PutNode(kRoot, {{kRec1, kNodeA}, {kRec2}, {kRec1}});
+       w.PutNode(kNodeA, {{kRec2}, {kRec3}});
+     },
+     {1, 2, 3},
+     {"16640: record listed again in the index tree; reported once",
+      "16384: record listed again in the index tree; reported once"}},
     {"FileEndsInsideTheEntries",
      [](TDbxWriter& w) {
        ThreeRecords(w);
@@ -183,12 +204,13 @@ TEST_F(DbxFileTest, DeepChainOfChildNodesIsWalkedWithoutRecursion) {
   // one stack frame per node.
   constexpr int kDepth = 50'000;
   TDbxWriter w(dbx::kTypeMessages);
-  w.SetItemCount(1);
-  w.SetRoot(kRoot);
-  Message(w, kRec1, 1);
+  w.SetItemCount(kDepth);
+  const std::int64_t records = kBody + std::int64_t(kDepth) * 36;
   for (int i = 0; i < kDepth; ++i) {
     const std::int64_t at = kBody + std::int64_t(i) * 36;
-    w.PutNode(at, {{kRec1}}, i + 1 < kDepth ? at + 36 : 0);
+    const std::int64_t record = records + std::int64_t(i) * 16;
+    Message(w, record, static_cast<std::uint32_t>(i));
+    w.PutNode(at, {{record}}, i + 1 < kDepth ? at + 36 : 0);
   }
   w.SetRoot(kBody);
   const TDbxRead read = ReadAll(Open(w));
@@ -271,6 +293,24 @@ const TTextCase kTextCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Dbx, DbxTextTest, ::testing::ValuesIn(kTextCases), ByName());
+
+TEST_F(DbxFileTest, OverlappingBlocksGiveNoMoreTextThanTheFileHolds) {
+  // Each block begins 16 bytes after the last and claims 512 bytes: the
+  // chain would copy every byte of the region 32 times.
+  TDbxWriter w(dbx::kTypeMessages);
+  ThreeRecords(w);
+  constexpr int kBlocks = 400;
+  for (int i = 0; i < kBlocks; ++i)
+    w.PutBlock(kBody + 16 * i, i + 1 < kBlocks ? kBody + 16 * (i + 1) : 0, kA);
+  TOEFile& file = Open(w);
+  const auto size = static_cast<std::int64_t>(w.Bytes().size());
+  const std::string text = ReadText(file, kBody);
+  EXPECT_LE(static_cast<std::int64_t>(text.size()), size);
+  EXPECT_GT(text.size(), 30000u);
+  ASSERT_EQ(file.Problems().size(), 1u);
+  EXPECT_EQ(file.Problems()[0].What,
+            "text longer than the file (" + std::to_string(size) + " bytes): its blocks overlap");
+}
 
 // Decoding one record's properties.
 struct TRecordCase {

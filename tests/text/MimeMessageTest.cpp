@@ -72,6 +72,42 @@ TEST_F(MimeMessageTest, RawKoi8HeadersUseTheMessageCharset) {
   EXPECT_EQ(MesgTextToWide(Message.BodyLines()[0], Message.CharSet()), u"Текст письма");
 }
 
+struct TBodyCharsetCase {
+  std::string Name;
+  std::string Charset;
+  bool AsciiCompatible;
+};
+
+class HeaderCharsetTest : public ::testing::TestWithParam<TBodyCharsetCase> {};
+
+TEST_P(HeaderCharsetTest, HeaderBytesTakeTheBodysCharsetOnlyWhenItReadsAscii) {
+  // Plain ASCII headers of a UTF-16 body read as UTF-16 would be garbage;
+  // the 8-bit name is windows-1251 "Иван" either way here.
+  SetLegacyCodePage("windows-1251");
+  TMimeMessage message;
+  message.Parse("Content-Type: text/plain; charset=" + GetParam().Charset +
+                    "\r\nSubject: Hello there\r\nFrom: \xC8\xE2\xE0\xED <i@x.example>\r\n\r\nx",
+                true);
+  EXPECT_EQ(IsAsciiCompatible(message.CharsetNumber()), GetParam().AsciiCompatible);
+  EXPECT_EQ(message.DecodeText(message.RawSubject()), u"Hello there");
+  if (!GetParam().AsciiCompatible) {
+    EXPECT_EQ(message.HeaderCharsetNumber(), 0);
+    EXPECT_EQ(message.DecodeName(message.From().at(0)), u"Иван");
+  }
+  SetLegacyCodePage({});
+}
+
+INSTANTIATE_TEST_SUITE_P(MimeMessage, HeaderCharsetTest,
+                         ::testing::ValuesIn(std::vector<TBodyCharsetCase>{
+                             {"Utf16", "utf-16", false},
+                             {"Utf16LittleEndian", "UTF-16LE", false},
+                             {"Utf32", "utf-32", false},
+                             {"Koi8", "koi8-r", true},
+                             {"Utf8", "utf-8", true},
+                             {"Iso2022Jp", "iso-2022-jp", true},
+                         }),
+                         test::ByName());
+
 TEST_F(MimeMessageTest, AWholeImageMessageIsAnAttachment) {
   Message.LoadFromFile(Fixture("image-only.eml"), false);
   ASSERT_EQ(Message.Parts().size(), 1u);

@@ -246,6 +246,10 @@ INSTANTIATE_TEST_SUITE_P(
                    u"The file cannot be written"},
         TErrorCase{"IniFile", StreamError(TStreamErrorKind::IniFile), true,
                    u"The settings file cannot be read or saved"},
+        // A message too large to hold is left out for what it is, not
+        // blamed on the file.
+        TErrorCase{"OutOfMemory", StreamError(TStreamErrorKind::OutOfMemory), true,
+                   u"There is not enough memory"},
         TErrorCase{"UnparsableMessage", ParseFailure(), true,
                    u"The file is damaged or of another kind"},
         TErrorCase{"OtherException", std::make_exception_ptr(std::logic_error("bug")), false, u""},
