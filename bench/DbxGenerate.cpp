@@ -36,7 +36,7 @@ int WriteFolderChain(const char* path, long count) {
   const auto cycle = static_cast<std::uint32_t>(count + 10);
   folders.push_back({cycle, cycle + 1, "Cycle A", ""});
   folders.push_back({cycle + 1, cycle, "Cycle B", ""});
-  quenby::test::FolderListWriter(folders).Save(path);
+  quenby::test::WriteFolderList(path, folders);
   std::printf("%s: %zu folders\n", path, folders.size());
   return 0;
 }

@@ -144,29 +144,10 @@ void TDbxWriter::Save(const std::string& path) const {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-TDbxWriter FolderListWriter(const std::vector<TDbxFolder>& folders) {
-  constexpr std::int64_t kNode = 0x3000;
-  TDbxWriter w(kTypeFolders);
-  w.SetItemCount(static_cast<std::int32_t>(folders.size()));
-  w.SetRoot(kNode);
-  std::vector<TDbxEntry> entries;
-  entries.reserve(folders.size());
-  std::int64_t at = kNode + kNodeHeaderSize + kNodeEntrySize * std::int64_t(folders.size());
-  for (const auto& f : folders) {
-    entries.push_back({at});
-    std::vector<TDbxProperty> properties{Direct(0x80, f.Id), Direct(0x81, f.Parent),
-                                         Stored(0x02, CString(f.Name))};
-    properties.push_back(f.File.empty() ? Stored(0x06, Dword(0)) : Stored(0x03, CString(f.File)));
-    at = w.PutRecord(at, properties);
-  }
-  w.PutNode(kNode, entries);
-  return w;
-}
-
-TDbxFileBuilder::TDbxFileBuilder(const std::string& path)
+TDbxFileBuilder::TDbxFileBuilder(const std::string& path, std::uint32_t type)
     : File_(std::fopen(path.c_str(), "wb")), Path_(path), End_(0) {
   if (!File_) throw std::runtime_error("cannot create " + path);
-  Append(EncodeHeader(kTypeMessages));
+  Append(EncodeHeader(type));
 }
 
 TDbxFileBuilder::~TDbxFileBuilder() {
@@ -207,6 +188,15 @@ void TDbxFileBuilder::AddMessage(std::uint32_t index, std::string_view text, std
       Direct(0x91, static_cast<std::uint32_t>(std::min<std::int64_t>(size, 0xFFFFFF))));
   properties.push_back(Stored(0x12, FileTime(receivedTime)));
   properties.push_back(Stored(0x02, FileTime(receivedTime)));
+  AddRecord(properties);
+}
+
+void TDbxFileBuilder::AddFolder(const TDbxFolder& f) {
+  AddRecord({Direct(0x80, f.Id), Direct(0x81, f.Parent), Stored(0x02, CString(f.Name)),
+             f.File.empty() ? Stored(0x06, Dword(0)) : Stored(0x03, CString(f.File))});
+}
+
+void TDbxFileBuilder::AddRecord(const std::vector<TDbxProperty>& properties) {
   Records_.push_back(End_);
   Append(EncodeRecord(End_, properties));
 }
@@ -269,6 +259,12 @@ std::int64_t TDbxFileBuilder::Finish() {
   if (std::fclose(File_) != 0) throw std::runtime_error("cannot write " + Path_);
   File_ = nullptr;
   return End_;
+}
+
+void WriteFolderList(const std::string& path, const std::vector<TDbxFolder>& folders) {
+  TDbxFileBuilder builder(path, kTypeFolders);
+  for (const auto& f : folders) builder.AddFolder(f);
+  builder.Finish();
 }
 
 }  // namespace quenby::test

@@ -15,10 +15,6 @@ namespace {
 
 const std::string kStore = std::string(QUENBY_TEST_DATA) + "/dbx/";
 
-void WriteFolderList(const std::string& path, const std::vector<TDbxFolder>& folders) {
-  FolderListWriter(folders).Save(path);
-}
-
 std::string Render(QTreeWidgetItem* item, int depth = 0) {
   std::string out = std::string(std::size_t(depth) * 2, ' ') +
                     static_cast<TFolderNode*>(item)->Name().toStdString() + "\n";
