@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <vector>
 
 #include "platform/Errors.h"
@@ -27,6 +29,28 @@ std::string Home() {
 }
 
 }  // namespace
+
+int CreateUniqueName(std::string& name, const std::function<int(const char*)>& create) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  const std::string prefix = name;
+  // Like mkstemp: give up after as many tries, so that a folder that
+  // answers EEXIST to everything cannot hold the caller for ever.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = prefix;
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    const int result = create(name.c_str());
+    if (result >= 0 || errno != EEXIST) return result;
+  }
+  return -1;
+}
+
+int CreateUniqueFile(std::string& name) {
+  return CreateUniqueName(name, [](const char* path) {
+    return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  });
+}
 
 bool IsReadOnly(const std::string& path) {
   struct stat st {};

@@ -2,9 +2,23 @@
 // File operations of the program beyond reading and writing: attributes,
 // backups, shortcuts, the special folders and the private temp folder.
 
+#include <functional>
 #include <string>
 
 namespace quenby {
+
+// Calls create with prefix followed by six random letters and digits,
+// again with a new name while it fails with EEXIST; returns what create
+// returned (-1 with errno set when it failed otherwise), and leaves the name
+// used in name.
+int CreateUniqueName(std::string& name, const std::function<int(const char*)>& create);
+
+// Creates a new file of a unique name beginning with name (see above),
+// open for writing, like mkstemp; but the file gets the mode every file the
+// program creates gets: 0666 less the umask (and a folder's default ACL),
+// applied by the system as for any program's new file, where mkstemp gives
+// 0600. Returns the descriptor, or -1 with errno set.
+int CreateUniqueFile(std::string& name);
 
 // "Read-only" is a file without its owner's write bit. On POSIX deleting
 // depends on the folder's permissions; the retry still clears the bit so

@@ -58,7 +58,9 @@ void SaveAtcDictionary(const std::string& fileName, const TAtcDictionary& dictio
   for (const std::u16string& entry : dictionary) utf8 += Utf16ToUtf8(entry) + "\r\n";
   std::string bytes;
   if (!Utf8ToLegacy(utf8, bytes)) bytes = "\xEF\xBB\xBF" + utf8;
-  SaveFileWhole(fileName, bytes);
+  TSafeWriteOptions options;
+  options.KeepLink = true;
+  SaveFileWhole(fileName, bytes, options);
 }
 
 void PrepareAtcDictionary(TOptions& options) {

@@ -29,7 +29,8 @@ bool Enclosed(std::string_view s) {
 
 }  // namespace
 
-TIniFile::TIniFile(std::string fileName) : FileName_(std::move(fileName)) {
+TIniFile::TIniFile(std::string fileName, bool load) : FileName_(std::move(fileName)) {
+  if (!load) return;
   std::error_code ec;
   const auto status = std::filesystem::status(FileName_, ec);
   if (status.type() == std::filesystem::file_type::not_found) return;
@@ -247,6 +248,7 @@ void TIniFile::RebuildIndex() {
 void TIniFile::UpdateFile() {
   TSafeWriteOptions options;
   options.ErrorKind = TStreamErrorKind::IniFile;
+  options.KeepLink = true;
   options.Write = Write_;
   SaveFileWhole(FileName_, Text(), options);
   Modified_ = false;

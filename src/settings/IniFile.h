@@ -25,8 +25,10 @@ namespace quenby {
 class TIniFile {
  public:
   // Loads the file; a missing file is an empty one. Raises EStreamError
-  // (IniFile) when it exists but cannot be read.
-  explicit TIniFile(std::string fileName);
+  // (IniFile) when it exists but cannot be read. Without load the file
+  // starts empty and is not read: a save that replaces the whole file must
+  // not fail because the old one is unreadable.
+  explicit TIniFile(std::string fileName, bool load = true);
 
   const std::string& FileName() const { return FileName_; }
   void SetText(std::string_view text);  // replaces the whole content

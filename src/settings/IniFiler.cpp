@@ -28,8 +28,9 @@ bool IsTag(std::string_view name) {
 
 }  // namespace
 
-TIniFiler::TIniFiler(std::string fileName, TIniFilerMode mode) : File_(std::move(fileName)) {
-  if (mode == TIniFilerMode::Rewrite) File_.SetText({});
+TIniFiler::TIniFiler(std::string fileName, TIniFilerMode mode)
+    : File_(std::move(fileName), mode == TIniFilerMode::Update) {
+  if (mode == TIniFilerMode::Rewrite) File_.SetText({});  // modified: saved even when empty
 }
 
 std::string TIniFiler::ReadValue(std::string_view key) const {

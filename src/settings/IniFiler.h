@@ -14,12 +14,13 @@ namespace quenby {
 
 enum class TIniFilerMode {
   Update,   // start from the file's content
-  Rewrite,  // start empty: the save replaces the whole file
+  Rewrite,  // start empty, the old file unread: the save replaces it whole
 };
 
 class TIniFiler {
  public:
-  // Raises EStreamError (IniFile) when the file exists but cannot be read.
+  // Update: raises EStreamError (IniFile) when the file exists but cannot
+  // be read.
   explicit TIniFiler(std::string fileName, TIniFilerMode mode = TIniFilerMode::Update);
 
   TIniFile& IniFile() { return File_; }

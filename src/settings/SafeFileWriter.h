@@ -1,8 +1,11 @@
 #pragma once
 // Rewriting a file whole without ever leaving it half-written or missing:
-// the new text goes to a temporary file in the same folder, is flushed, the
-// old file is kept as the ".~" backup, and the new one is renamed over it.
-// A symbolic link at the path is replaced, never written through.
+// the new text goes to a temporary file in the same folder and is flushed;
+// only then is the old file kept as the ".~" backup, and the new one renamed
+// over it in one step. A symbolic link at the path is replaced, never
+// written through, unless the caller keeps it (see KeepLink). A new file
+// gets the usual mode (0666 less the umask); a replaced one keeps its mode,
+// readable and writable by its owner.
 
 #include <cstdint>
 #include <functional>
@@ -23,14 +26,17 @@ struct TSafeWriteOptions {
   // Flush the file and the rename to the disk before returning; a batch of
   // new files (an export of message files) leaves that to the system.
   bool Sync = true;
+  // The program's own settings files: a symbolic link at the path stays a
+  // link, and the file it leads to is replaced (its backup beside it).
+  // Files written for the user (exports) replace a link, never follow it.
+  bool KeepLink = false;
   TStreamErrorKind ErrorKind = TStreamErrorKind::Write;
   TWriteFunction Write;  // empty: ::write
 };
 
 // Raises EStreamError of options.ErrorKind naming path; the old file, if
-// any, and its old backup are then unchanged. The backup is made once the
-// new file is complete; a failure to make it does not stop the save. A new
-// file gets the mode that the umask gives, a replaced one keeps its mode.
+// any, and its old backup are then unchanged. A backup that cannot be made
+// stops the save before the rename, with the backup's name in the detail.
 void SaveFileWhole(const std::string& path, std::string_view bytes,
                    const TSafeWriteOptions& options = {});
 

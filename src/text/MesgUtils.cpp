@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "model/Stream.h"
+#include "settings/SafeFileWriter.h"
 #include "text/MimeMessage.h"
-#include "text/ReplaceFile.h"
 
 namespace quenby {
 
@@ -75,7 +75,10 @@ void SaveMesgToStream(const TMimeMessage* message, TStream* stream) {
 
 void SaveMesgToFile(const TMimeMessage* message, const std::string& path) {
   if (!message || path.empty()) return;
-  ReplaceFile(path, message->Render());
+  // A message saved over a file replaces it whole; no backup is kept.
+  TSafeWriteOptions options;
+  options.Backup = false;
+  SaveFileWhole(path, message->Render(), options);
 }
 
 void SetXMailer(TMimeMessage* message) {

@@ -72,7 +72,7 @@ void TMonitorFolder::RequestPlan(int plan) {
     PendingPlan_ = plan;
     if (plan >= CurrentPlan_ && Waiting_)
       WakeEvent_.Signal();
-    else if (plan == 2 && CurrentPlan_ != 0 && !Waiting_)
+    else if (plan == 2 && Running_)
       BreakRequest_ = true;
   }
 }
@@ -112,16 +112,11 @@ void TMonitorFolder::Run() {
     Thread_ = std::this_thread::get_id();
   }
   while (!Stopping()) {
-    {
-      std::lock_guard guard(Lock_);
-      BreakRequest_ = false;
-    }
     try {
       WaitForPlan();
       if (!Stopping()) RunPlan();
     } catch (const EBreakPlan&) {
-      std::lock_guard guard(Lock_);
-      BreakRequest_ = false;
+      // The newer request that abandoned the plan is pending.
     } catch (const EBreakThread&) {
       std::lock_guard guard(Lock_);
       CurrentPlan_ = 0;
@@ -174,17 +169,23 @@ void TMonitorFolder::WaitForPlan() {
   Waiting_ = false;
 }
 
+// The break flag belongs to the job that runs: it is set only while one
+// runs and cleared with the plan when the job ends. A flag that outlived
+// its job (or a plan number left after a skipped plan) would abandon the
+// next plan before it started, and drop a reload requested meanwhile.
 void TMonitorFolder::RunPlan() {
   int plan;
   {
     std::lock_guard guard(Lock_);
-    if (BreakRequest_) {
-      BreakRequest_ = false;
+    plan = CurrentPlan_;
+    // A reload requested since the plan was taken makes it worthless: the
+    // worker takes the reload next.
+    if ((plan != 1 && plan != 2) || PendingPlan_ == 2) {
+      CurrentPlan_ = 0;
       return;
     }
-    plan = CurrentPlan_;
+    Running_ = true;
   }
-  if (plan != 1 && plan != 2) return;
   // Events already queued belong to what the job is about to read; events
   // during the job stay queued and start the next change job.
   ChangeEvent_.Reset();
@@ -194,6 +195,8 @@ void TMonitorFolder::RunPlan() {
       Self.WakeEvent_.Reset();
       std::lock_guard guard(Self.Lock_);
       Self.CurrentPlan_ = 0;
+      Self.Running_ = false;
+      Self.BreakRequest_ = false;
     }
   } rearm{*this};
   const TJob& job = plan == 1 ? OnChangeJob_ : OnReloadJob_;

@@ -75,7 +75,8 @@ class TMonitorFolder : public TExtThread {
   mutable std::mutex Lock_;
   int CurrentPlan_ = 0;
   int PendingPlan_ = 0;
-  bool BreakRequest_ = false;
+  bool BreakRequest_ = false;  // only while a job runs
+  bool Running_ = false;       // a job runs
   bool Waiting_ = false;
   int Watch_ = -1;
   int LastError_ = 0;

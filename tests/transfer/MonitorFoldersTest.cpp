@@ -121,6 +121,34 @@ TEST(MonitorFolder, AReloadRequestAbandonsTheRunningPlan) {
   EXPECT_EQ(journal.Get(), (std::vector<int>{-1, 2, 20}));
 }
 
+// Reloads requested in a tight loop, as quick folder changes make them:
+// whatever the timing against the worker taking, running or ending a plan,
+// the last request is never dropped. Each reload notes the request it
+// answers and counts only when it was not abandoned for a newer one.
+TEST(MonitorFolder, TheLastOfManyQuickReloadsAlwaysRuns) {
+  std::atomic<int> requested{0};
+  std::atomic<int> completed{0};
+  TMonitorRef m;
+  new TMonitorFolder(
+      &m.Ref,
+      [&](TMonitorFolder& self) {
+        const int answers = requested.load();
+        self.CheckBreakPlan();
+        completed.store(answers);
+      },
+      {}, 50ms);
+  for (int round = 1; round <= 3000; ++round) {
+    // Bursts of different lengths end at every point of the worker's cycle.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(round % 500);
+    do {
+      requested.fetch_add(1);
+      m.Get()->RequestPlan(2);
+    } while (std::chrono::steady_clock::now() < end);
+    ASSERT_TRUE(WaitUntil([&] { return completed.load() == requested.load(); }, 5s))
+        << "round " << round << ": the last reload was lost";
+  }
+}
+
 TEST(MonitorFolder, ABurstOfChangesGivesOneJobPerQuietPeriod) {
   TTempDir dir;
   TJournal journal;
