@@ -1,7 +1,9 @@
 #include "cli/MboxToolStore.h"
 
 #include <filesystem>
+#include <vector>
 
+#include "cli/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "stores/ReadOnlyFile.h"
@@ -18,6 +20,12 @@ bool BeginsWithSeparator(const std::string& path) {
          std::string_view(head, sizeof head) == "From ";
 }
 
+// The mailbox with the messages its load left out, each named in a warning.
+class TToolMailbox : public TMemMesgItems {
+ public:
+  std::vector<EStreamError> LeftOut;
+};
+
 }  // namespace
 
 bool AcceptsMailbox(const TCommandLine& line) {
@@ -29,9 +37,19 @@ bool AcceptsMailbox(const TCommandLine& line) {
 
 std::unique_ptr<TMesgItems> OpenMailbox(const TCommandLine& line) {
   if (!line.Folder.empty()) throw EUsage(line.Verb, "--folder needs a store folder, not a mailbox");
-  auto items = std::make_unique<TMemMesgItems>();
-  LoadMailbox(*items, line.Input);
+  auto items = std::make_unique<TToolMailbox>();
+  TMailboxLimits limits;
+  limits.OnLeftOut = [box = items.get()](const EStreamError& e) { box->LeftOut.push_back(e); };
+  LoadMailbox(*items, line.Input, nullptr, limits);
   return items;
+}
+
+void ReportMailbox(TMesgItems& items, std::string_view, TPrinter& printer) {
+  auto& box = static_cast<TToolMailbox&>(items);
+  for (const EStreamError& e : box.LeftOut) printer.Warning(StreamErrorText(e));
+  // Each message was named; the status text would only repeat the last.
+  if (!box.LeftOut.empty()) box.SetStatusText({});
+  box.LeftOut.clear();
 }
 
 }  // namespace quenby::cli

@@ -1,7 +1,8 @@
+#include <stdexcept>
+
 #include "cli/ToolStores.h"
 #include "cli/Verbs.h"
 #include "model/FastMemoryStream.h"
-#include "platform/Errors.h"
 
 namespace quenby::cli {
 
@@ -9,8 +10,8 @@ int RunShow(const TCommandLine& line, TPrinter& printer) {
   TToolStore store = OpenToolStore(line, printer);
   const auto& items = store.Items;
   const TMesgItem* item = items->ItemAt(items->IndexOfKey(line.Key));
-  if (!item)
-    throw EStreamError(TStreamErrorKind::Stream, line.Input, "no message with key " + line.Key);
+  // Not a damaged file: the store holds no such message.
+  if (!item) throw std::runtime_error("no message with key " + line.Key + " in " + line.Input);
   TFastMemoryStream text;
   item->SaveToStream(text);
   store.Report(line, printer);

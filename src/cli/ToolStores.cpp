@@ -18,7 +18,7 @@ namespace {
 
 const TToolStoreKind kKinds[] = {
     {"Outlook Express", AcceptsOeStore, OpenOeStore, ReportOeStore, OeStoreSources},
-    {"Unix mailbox", AcceptsMailbox, OpenMailbox},
+    {"Unix mailbox", AcceptsMailbox, OpenMailbox, ReportMailbox},
     // After the store folder: a folder holding a folder list is a store.
     {"message files", AcceptsMesgFileFolder, OpenMesgFileFolder, ReportMesgFileFolder,
      MesgFileFolderSources},

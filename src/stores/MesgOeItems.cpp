@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <new>
 #include <thread>
 
 #include "model/MultiReadSync.h"
+#include "platform/Errors.h"
 #include "platform/FileTimes.h"
 #include "platform/Paths.h"
 #include "settings/GlobStrings.h"
@@ -192,6 +194,7 @@ void TMesgOeItems::CheckPlan() {
 
 void TMesgOeItems::AddRecord(std::unique_ptr<Toe5_MessageInfo> info) {
   if (!info) return;
+  const std::int64_t index = info->MessageIndex, recordOffset = info->RecordOffset;
   CheckPlan();
   BodyStream_.Clear();
   BodyStream_.SetPosition(0);
@@ -210,6 +213,16 @@ void TMesgOeItems::AddRecord(std::unique_ptr<Toe5_MessageInfo> info) {
     if (TextFile_->TakeChangeReport()) FolderFileChanged(TextFile_->Path());
     CheckPlan();
     throw;
+  } catch (const std::bad_alloc&) {
+    // The text is bounded by the file's size, but the file may be larger
+    // than memory: the message is left out and the load goes on.
+    BodyStream_.Clear();
+    ScratchMessage.Clear();
+    HandleLoadError(std::make_exception_ptr(
+        EStreamError(TStreamErrorKind::OutOfMemory, TextFile_->Path(),
+                     "message " + std::to_string(index) +
+                         " is larger than this program can hold in memory; skipped",
+                     recordOffset)));
   } catch (...) {
     if (!HandleLoadError(std::current_exception())) throw;
   }

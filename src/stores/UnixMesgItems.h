@@ -3,11 +3,13 @@
 // on a worker thread, and the mailbox writer. Items are keyed by the byte
 // offset of their separator line, which stays the same across loads.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "model/ExtThread.h"
+#include "platform/Errors.h"
 #include "stores/MemMesgItems.h"
 
 namespace quenby {
@@ -29,13 +31,25 @@ class TUnixMesgItems : public TMemMesgItems {
   std::string MBoxFileName_;  // under the write lock
 };
 
+// The largest message a load holds, and who hears of messages left out.
+struct TMailboxLimits {
+  // Bytes from the separator on; 0: a fifth of the machine's memory (a
+  // message takes about four times its size while it is read).
+  std::int64_t MaxMessageBytes = 0;
+  // Each message left out, with the error naming the file and its offset.
+  std::function<void(const EStreamError&)> OnLeftOut;
+};
+
 // Adds every message of the mailbox to items, headers parsed, each item's
 // text being every line followed by CR LF. Nothing for a missing file; a
 // binary mailbox of the older kind raises the stream error. A message whose
-// headers cannot be read is left out (HandleLoadError); any other error
-// ends the load, keeping what was read. thread: checked for a break after
-// each message (may be null).
-void LoadMailbox(TMemMesgItems& items, const std::string& path, TExtThread* thread = nullptr);
+// headers cannot be read, or that is larger than the limit or than memory
+// can hold, is left out (HandleLoadError, then limits.OnLeftOut) and the
+// load goes on with the next; any other error ends the load, keeping what
+// was read (running out of memory outside a message raises OutOfMemory).
+// thread: checked for a break after each message (may be null).
+void LoadMailbox(TMemMesgItems& items, const std::string& path, TExtThread* thread = nullptr,
+                 const TMailboxLimits& limits = {});
 
 // Raised by WriteMailbox for a mailbox list that is still loading; what()
 // is the language file's text.

@@ -217,7 +217,10 @@ TMessagePriority TMimeMessage::Priority() const {
 }
 
 std::string TMimeMessage::CharSet() const {
-  return Parameter(Headers_.Value("Content-Type"), "charset");
+  // The parameters stand near the start: a crafted Content-Type line of
+  // hundreds of MB is not copied whole each time a field is decoded.
+  constexpr std::size_t kTypeBytes = 64 * 1024;
+  return Parameter(Unfold(Headers_.RawValue("Content-Type").substr(0, kTypeBytes)), "charset");
 }
 
 TCharsetNumber TMimeMessage::HeaderCharsetNumber() const {

@@ -3,26 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <filesystem>
-#include <sstream>
-
 #include "TempDir.h"
 #include "TestNames.h"
-#include "cli/Tool.h"
+#include "ToolRun.h"
 
 namespace quenby::test {
 namespace {
-
-struct TRun {
-  int Code;
-  std::string Out, Err;
-};
-
-TRun RunQuenby(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int code = cli::RunTool(args, out, err);
-  return {code, out.str(), err.str()};
-}
 
 struct TSpecialCase {
   std::string Name;

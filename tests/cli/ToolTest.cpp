@@ -71,10 +71,7 @@ const TUsageCase kUsageCases[] = {
      {"dbx-records", "/nonexistent/Inbox.dbx"},
      1,
      "quenby: The file cannot be opened: /nonexistent/Inbox.dbx (No such file or directory)"},
-    {"NoMessageWithKey",
-     {"show", kInbox, "7"},
-     1,
-     "quenby: The file is damaged or of another kind: " + kInbox + " (no message with key 7)"},
+    {"NoMessageWithKey", {"show", kInbox, "7"}, 1, "quenby: no message with key 7 in " + kInbox},
     {"OptionsAfterDashDash", {"show", "--", kInbox, "2"}, 0, ""},
 };
 

@@ -1,11 +1,13 @@
 // Reading Unix mailboxes: the split, the stored text and the keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "TempDir.h"
+#include "TestNames.h"
 #include "platform/Errors.h"
 #include "stores/MailboxScan.h"
 #include "stores/UnixMesgItems.h"
@@ -237,6 +239,71 @@ TEST(Mailbox, AMailboxGrowingWhileReadIsReadToItsSizeAtTheStart) {
   EXPECT_EQ(items.Count(), 202);
   EXPECT_EQ(items.IndexOfKey(std::to_string(box.size())), -1);
 }
+
+// A message larger than the load may hold is left out with an error that
+// names it, and the messages after it still arrive. The loader reads 8 MiB
+// pieces; the big message's end is put on every side of a piece's end.
+struct TOversizeCase {
+  std::string Name;
+  std::size_t BigSize;  // of the big message, from its separator on
+  std::string End;      // line end
+  bool LastInFile;
+};
+
+class MailboxOversizeTest : public ::testing::TestWithParam<TOversizeCase> {};
+
+TEST_P(MailboxOversizeTest, IsLeftOutAndTheLoadGoesOn) {
+  constexpr std::int64_t kLimit = 1 << 20;
+  const std::string& end = GetParam().End;
+  const std::string first =
+      "From a Tue Mar  5 14:03:07 2002" + end + "Subject: first" + end + end + "x" + end + end;
+  std::string big = "From b Tue Mar  5 14:03:07 2002" + end + "Subject: big" + end + end;
+  const std::string line = std::string(60, 'y') + end;
+  while (big.size() + line.size() + 2 * end.size() <= GetParam().BigSize) big += line;
+  big.append(GetParam().BigSize - big.size() - end.size(), 'z');
+  big += end;  // with the next separator's empty line before it
+  std::string box = first + big;
+  std::vector<std::string> subjects = {"first"};
+  if (!GetParam().LastInFile) {
+    box += end + "From c Tue Mar  5 14:03:07 2002" + end + "Subject: last" + end + end + "y" + end;
+    subjects.push_back("last");
+  }
+  TTempDir dir;
+  WriteAll(dir / "big.mbox", box);
+  TMemMesgItems items;
+  std::vector<std::string> leftOut;
+  TMailboxLimits limits;
+  limits.MaxMessageBytes = kLimit;
+  limits.OnLeftOut = [&](const EStreamError& e) {
+    EXPECT_EQ(e.Kind(), TStreamErrorKind::OutOfMemory);
+    EXPECT_EQ(e.Path(), dir / "big.mbox");
+    leftOut.push_back(std::to_string(e.Offset()) + ": " + e.Detail());
+  };
+  LoadMailbox(items, dir / "big.mbox", nullptr, limits);
+  std::vector<std::string> loaded;
+  for (std::int32_t i = 0; i < items.Count(); ++i) loaded.push_back(items.ItemAt(i)->Subject);
+  std::sort(loaded.begin(), loaded.end());
+  EXPECT_EQ(loaded, subjects);
+  const std::size_t bigSize = big.size() + (GetParam().LastInFile ? 0 : end.size());
+  EXPECT_EQ(leftOut,
+            (std::vector<std::string>{
+                std::to_string(first.size()) + ": a message of " + std::to_string(bigSize) +
+                " bytes, more than this program can hold in memory; skipped"}));
+  EXPECT_FALSE(items.StatusText().empty());
+}
+
+constexpr std::size_t kPiece = std::size_t{8} << 20;
+
+INSTANTIATE_TEST_SUITE_P(Mailbox, MailboxOversizeTest,
+                         ::testing::ValuesIn(std::vector<TOversizeCase>{
+                             {"WithinOnePiece", 3 << 20, "\n", false},
+                             {"SeparatorStraddlesThePieceEnd", kPiece - 3, "\n", false},
+                             {"EmptyLineBeforeThePieceEnd", kPiece - 1, "\r\n", false},
+                             {"SeparatorRightAtThePieceEnd", kPiece - 2, "\r\n", false},
+                             {"OverSeveralPieces", 2 * kPiece + 12345, "\r", false},
+                             {"LastInTheFile", kPiece + 100, "\n", true},
+                         }),
+                         ByName());
 
 // The scan alone, fed piece by piece as the loader does, gives the spans
 // of one whole scan.

@@ -12,6 +12,7 @@
 #include "settings/LanguageKeys.h"
 #include "settings/Options.h"
 #include "text/CharsetConvert.h"
+#include "text/MailAddress.h"
 #include "text/RusCharsets.h"
 
 namespace quenby {
@@ -23,10 +24,23 @@ std::string ToLowerAscii(std::string text) {
   return text;
 }
 
+// A list field shows one line: only the first 64 KiB of a header's value
+// are decoded for it. Decoding makes several copies of a value, two bytes a
+// character, so a crafted 200 MB header line would cost gigabytes.
+constexpr std::size_t kFieldSourceBytes = 64 * 1024;
+
+std::string_view FieldSource(std::string_view raw) {
+  if (raw.size() <= kFieldSourceBytes) return raw;
+  // Not inside a UTF-8 sequence: the rest must still read as UTF-8.
+  std::size_t end = kFieldSourceBytes;
+  while (end > 0 && (static_cast<unsigned char>(raw[end]) & 0xC0) == 0x80) --end;
+  return raw.substr(0, end);
+}
+
 // The top-level media type, lower case, without parameters.
 std::string TopLevelType(const TMimeMessage& message) {
-  std::string type = message.Headers().Value("Content-Type");
-  type = type.substr(0, type.find(';'));
+  std::string type = Unfold(FieldSource(message.Headers().RawValue("Content-Type")));
+  type.resize(std::min(type.size(), type.find(';')));
   type.erase(0, type.find_first_not_of(" \t"));
   type.erase(type.find_last_not_of(" \t\r\n") + 1);
   return ToLowerAscii(std::move(type));
@@ -106,9 +120,10 @@ void TMesgItem::ClearFields() {
 void TMesgItem::FillFromMessage(const TMimeMessage& message) {
   // Everything is read from the message before the lock is taken; the
   // decoding may be slow and the view's readers wait for the write lock.
-  const auto from = message.From();
-  const auto recipients = message.Recipients();
-  std::string subject = HeaderText(message.DecodeText(message.RawSubject()));
+  const THeaderLines& headers = message.Headers();
+  const auto from = ParseAddressList(FieldSource(headers.RawValue("From")));
+  const auto recipients = ParseAddressList(FieldSource(headers.RawValue("To")));
+  std::string subject = HeaderText(message.DecodeText(FieldSource(headers.RawValue("Subject"))));
   TSubjectKey subjectKey = MakeSubjectKey(Utf8ToWide(subject));
   std::string fromName = from.empty() ? std::string() : HeaderText(message.DecodeName(from[0]));
   std::string toName =

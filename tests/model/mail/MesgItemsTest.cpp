@@ -117,6 +117,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "", 0, mpNormal}),
     test::ByName());
 
+TEST_F(MesgItemsTest, HugeHeaderLinesAreDecodedOnlyAsFarAsAListShows) {
+  // A 1 MB subject of UTF-8 "aé" and a 1 MB To line: decoding them whole
+  // costs many times their size. The cut falls inside a UTF-8 sequence and
+  // must not turn the subject into legacy code page letters.
+  std::string subject, to;
+  while (subject.size() < (1u << 20)) subject += "a\xC3\xA9";
+  while (to.size() < (1u << 20)) to += "Bob <bob@y.org>, ";
+  TMimeMessage message;
+  message.Parse("Subject: " + subject + "\r\nTo: " + to + "\r\n\r\nb", true);
+  TMesgItems items;
+  TTextMesgItem item(&items, "");
+  item.FillFromMessage(message);
+  EXPECT_LE(item.Subject.size(), 64u * 1024);
+  EXPECT_GT(item.Subject.size(), 60u * 1024);
+  EXPECT_EQ(item.Subject.substr(0, 6),
+            "a\xC3\xA9"
+            "a\xC3\xA9");
+  EXPECT_EQ(item.Subject.find("\xC3\x83"), std::string::npos) << "read as windows-1251";
+  EXPECT_EQ(item.ToRealName, "Bob");
+  EXPECT_EQ(item.ToEmail, "bob@y.org");
+}
+
 TEST_F(MesgItemsTest, FileNameTurnsReplyMarksIntoWordsAndCleans) {
   TMesgItems items;
   TTextMesgItem item(&items, "");
