@@ -1,6 +1,7 @@
 #include "app/CommonForm.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -11,6 +12,7 @@
 #include "app/MailerApp.h"
 #include "app/MesgPane.h"
 #include "controls/FileError.h"
+#include "controls/ItemsEvents.h"
 #include "controls/MenuTranslation.h"
 #include "controls/MessageForm.h"
 #include "model/mail/MesgItems.h"
@@ -50,6 +52,10 @@ void TCommonForm::UpdateStatusBar() {
 void TCommonForm::UpdateCaretPanel() {
   QWidget* focus = focusWidget();
   QTextCursor cursor;
+  if (auto* line = qobject_cast<QLineEdit*>(focus); line && ShowStatusBar()) {
+    Panel1_->setText(CaretPanelText(1, line->cursorPosition() + 1));
+    return;
+  }
   if (auto* edit = qobject_cast<QPlainTextEdit*>(focus))
     cursor = edit->textCursor();
   else if (auto* rich = qobject_cast<QTextEdit*>(focus))
@@ -61,6 +67,13 @@ void TCommonForm::UpdateCaretPanel() {
     return;
   }
   Panel1_->setText(CaretPanelText(cursor.blockNumber() + 1, cursor.positionInBlock() + 1));
+}
+
+void TCommonForm::customEvent(QEvent* event) {
+  if (event->type() == EventType(WM_UPDATE_CARET))
+    UpdateCaretPanel();
+  else
+    TTaskForm::customEvent(event);
 }
 
 void TCommonForm::ActiveControlChanged(QWidget* control) {

@@ -35,6 +35,8 @@ class TCommonForm : public TTaskForm {
   void ActiveControlChanged(QWidget* control) override;
 
  protected:
+  // WM_UPDATE_CARET from a text control: the caret panel follows it.
+  void customEvent(QEvent* event) override;
   // Once the derived window's menus exist: translates them and connects
   // the shared items it finds by name.
   void InitCommonMenus();

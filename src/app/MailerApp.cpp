@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/KindChooser.h"
+#include "app/MailerDataModule.h"
 #include "app/ManagerForm.h"
 #include "app/Screenshot.h"
 #include "app/SessionSignals.h"
@@ -46,6 +47,15 @@ void ShowNoStoreWindow(const std::string& path) {
   ShowInfo(text);
 }
 
+// The options' companions: the main data module with the shared actions
+// and menus, and the store root the registry names.
+TOptionsFactories ProgramCompanions(IRegistry& registry) {
+  TOptionsFactories factories;
+  factories.DataModule = [] { return std::make_unique<TMailerDataModule>(); };
+  factories.StoreRoot = [&registry] { return FindStoreRoot(registry); };
+  return factories;
+}
+
 // Opens path in a new explorer of the fitting kind.
 TTriForm* OpenPath(TManagerForm& manager, const TExplorerContext& context,
                    const std::string& path) {
@@ -66,9 +76,7 @@ int RunScreenshot(int argc, char** argv, const TStartArgs& args) {
     QTemporaryDir scratch;
     TIniRegistry registry(scratch.filePath(QStringLiteral("registry.ini")).toStdString());
     TQtOptionsDialogs dialogs;
-    TOptionsFactories factories;
-    factories.StoreRoot = [&registry] { return FindStoreRoot(registry); };
-    auto options = std::make_unique<TOptions>(registry, dialogs, std::move(factories));
+    auto options = std::make_unique<TOptions>(registry, dialogs, ProgramCompanions(registry));
     if (!options->LocateOptionsFolder(args.OptionsDir.empty() ? scratch.path().toStdString()
                                                               : args.OptionsDir))
       return 1;
@@ -186,9 +194,7 @@ int RunMailer(int argc, char** argv) {
   try {
     TIniRegistry registry;
     TQtOptionsDialogs dialogs;
-    TOptionsFactories factories;
-    factories.StoreRoot = [&registry] { return FindStoreRoot(registry); };
-    auto options = std::make_unique<TOptions>(registry, dialogs, std::move(factories));
+    auto options = std::make_unique<TOptions>(registry, dialogs, ProgramCompanions(registry));
     if (!options->LocateOptionsFolder(args.OptionsDir)) return 0;
     // Without its dictionary the program still runs: the filter finds nothing.
     GuardedFileCall(options->DictionaryFile(), [&] { PrepareAtcDictionary(*options); });

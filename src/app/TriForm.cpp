@@ -1,6 +1,8 @@
 #include "app/TriForm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -15,7 +17,11 @@
 #include "app/MesgPane.h"
 #include "app/StoreDialogs.h"
 #include "app/TriLayout.h"
+#include "controls/ActionRouter.h"
+#include "controls/EditActions.h"
+#include "controls/EditCommands.h"
 #include "controls/FileError.h"
+#include "controls/GlobDataModule.h"
 #include "controls/MessageForm.h"
 #include "model/mail/MesgItems.h"
 #include "model/mail/qt/MesgListView.h"
@@ -89,6 +95,7 @@ TTriForm::TTriForm(TManagerForm& manager, const TExplorerContext& context)
     UpdateActions();
   };
   MesgList_->OnStatusText = [this](const QString& text) { StatusText(text); };
+  MesgList_->FindOptions = Context_.Options;
   setCentralWidget(new QWidget(this));
   MesgList_->setParent(centralWidget());
   BuildMenus();
@@ -120,6 +127,7 @@ void TTriForm::BuildMenus() {
     QMenu* made = parent ? parent->addMenu(caption) : bar->addMenu(caption);
     made->setObjectName(QString::fromLatin1(name));
     connect(made, &QMenu::aboutToShow, this, &TTriForm::UpdateActions);
+    ActionRouter().AddMenu(made);
     return made;
   };
   // Items whose work comes with later parts of the program stay disabled.
@@ -136,16 +144,11 @@ void TTriForm::BuildMenus() {
   AddAction(file, "mSaveWindowsAndExit", tr("Save windows and exit"));
   AddAction(file, "mExit", tr("Exit"));
 
+  // The window's own set of the edit actions holds the shortcuts here.
   QMenu* edit = menu(nullptr, "EditMenu", tr("&Edit"));
-  AddAction(edit, "AEditUndo", tr("Undo"), QKeySequence(tr("Ctrl+Z")), false);
-  AddAction(edit, "AEditRedo", tr("Redo"), QKeySequence(tr("Ctrl+Shift+Z")), false);
-  AddAction(edit, "AEditCut", tr("Cut"), QKeySequence(tr("Ctrl+X")), false);
-  AddAction(edit, "AEditCopy", tr("Copy"), QKeySequence(tr("Ctrl+C")), false);
-  AddAction(edit, "AEditPaste", tr("Paste"), QKeySequence(tr("Ctrl+V")), false);
-  AddAction(edit, "AEditDelete", tr("Delete"), QKeySequence(tr("Del")), false);
-  AddAction(edit, "AEditSelectAll", tr("Select All"), QKeySequence(tr("Ctrl+A")), false);
-  AddAction(edit, "AEditFind", tr("Find..."), QKeySequence(tr("Ctrl+F")), false);
-  AddAction(edit, "AEditSearchAgain", tr("Search again"), QKeySequence(tr("F3")), false);
+  const TEditActions editActions = MakeEditActions(this, TShortcutScope::Window);
+  AddEditMenuItems(edit, editActions, true);
+  for (QAction* action : editActions.All()) ActionRouter().AddAction(action);
 
   QMenu* view = menu(nullptr, "ViewMenu", tr("&View"));
   AddAction(view, "mColumns", tr("Columns"), {}, false);
@@ -317,6 +320,19 @@ void TTriForm::Layout() {
 void TTriForm::resizeEvent(QResizeEvent* event) {
   TCommonForm::resizeEvent(event);
   Layout();
+}
+
+void TTriForm::contextMenuEvent(QContextMenuEvent* event) {
+  // The window's pop-up menu is the shared text menu, for the control the
+  // menu was asked over (a keyboard request comes from the focused one).
+  QWidget* target = event->reason() == QContextMenuEvent::Keyboard
+                        ? QApplication::focusWidget()
+                        : childAt(mapFromGlobal(event->globalPos()));
+  while (target && target != this && !dynamic_cast<IEditCommands*>(target) &&
+         !dynamic_cast<IFindCommands*>(target))
+    target = target->parentWidget();
+  if (target == this) target = QApplication::focusWidget();
+  if (!PopupTextEditFor(target, event->globalPos())) event->ignore();
 }
 
 void TTriForm::UpdateStatusBar() {

@@ -89,6 +89,7 @@ class TTriForm : public TCommonForm {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void BuildMenus();

@@ -14,9 +14,10 @@ namespace quenby {
 void ShareOutColumns(std::int32_t clientWidth, const std::vector<std::int32_t>& contentWidths,
                      std::vector<std::int32_t>& fitWidths);
 
-// The first row from start whose first-column text begins with prefix,
-// ignoring case; rows are searched to the end and, with wrap, on from row 0
-// up to the row before start. -1 when none matches or there are no rows.
+// The first row from start that matches (the list's prefix search: its
+// first-column text begins with the typed prefix); rows are searched to the
+// end and, with wrap, on from row 0 up to the row before start. -1 when
+// none matches or there are no rows.
 template <class RowText>
 std::int32_t FindPrefixRow(std::int32_t count, std::int32_t start, bool wrap, RowText&& matches) {
   if (count <= 0) return -1;

@@ -1,37 +1,37 @@
 #include "controls/GlobDataModule.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QWidget>
+#include <QMenu>
 
 namespace quenby {
 
+namespace {
+TGlobDataModule* MainModule = nullptr;  // GUI thread only
+}  // namespace
+
 TGlobDataModule::TGlobDataModule(QObject* parent) : QObject(parent) {
-  // A member connection: it ends with the module.
-  connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });
+  if (!MainModule) MainModule = this;
 }
 
-void TGlobDataModule::AddRoutedAction(QAction* action) {
+TGlobDataModule::~TGlobDataModule() {
+  if (MainModule == this) MainModule = nullptr;
+}
+
+void TGlobDataModule::AddAction(QAction* action) {
   Actions_.push_back(action);
-  connect(action, &QAction::triggered, this, [this, action] { Execute(action); });
   connect(action, &QObject::destroyed, this, [this, action] { std::erase(Actions_, action); });
+  ActionRouter().AddAction(action);
 }
 
-IActionTarget* TGlobDataModule::TargetOf(QWidget* widget) {
-  for (; widget; widget = widget->parentWidget())
-    if (auto* target = dynamic_cast<IActionTarget*>(widget)) return target;
-  return nullptr;
+TGlobDataModule* MainDataModule() {
+  return MainModule;
 }
 
-bool TGlobDataModule::Execute(QAction* action) const {
-  IActionTarget* target = TargetOf(QApplication::focusWidget());
-  return target && target->ExecuteAction(action);
-}
-
-void TGlobDataModule::UpdateActions() const {
-  IActionTarget* target = TargetOf(QApplication::focusWidget());
-  for (QAction* action : Actions_)
-    if (!target || !target->UpdateAction(action)) action->setEnabled(false);
+bool PopupTextEditFor(QWidget* control, const QPoint& globalPos) {
+  QMenu* menu = MainModule ? MainModule->PopupTextEdit() : nullptr;
+  if (!menu) return false;
+  ActionRouter().Popup(menu, control, globalPos);
+  return true;
 }
 
 }  // namespace quenby

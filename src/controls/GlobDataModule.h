@@ -1,42 +1,57 @@
 #pragma once
-// The data module base: shared actions that no window handled are offered
-// to the control that has the focus. Qt has no application-wide action
-// handlers, so the module does it: Execute walks from the focus widget up
-// to the first IActionTarget that takes the action, and the enabled state
-// is refreshed when the focus moves.
+// The data module base: the process's action list and shared pop-up
+// menus, one per process, owned by the options. Its actions go through
+// the action router to the focused control.
 
 #include <QObject>
 #include <vector>
 
+#include "controls/ActionRouter.h"
 #include "settings/Options.h"
 
 class QAction;
-class QWidget;
+class QMenu;
 
 namespace quenby {
-
-class IActionTarget {
- public:
-  virtual ~IActionTarget() = default;
-  // True when the control executed (or updated) the action.
-  virtual bool ExecuteAction(QAction* action) = 0;
-  virtual bool UpdateAction(QAction* action) = 0;
-};
 
 class TGlobDataModule : public QObject, public TOptionsCompanion {
   Q_OBJECT
 
  public:
   explicit TGlobDataModule(QObject* parent = nullptr);
+  ~TGlobDataModule() override;
 
-  // The action is routed to the focused control when triggered.
-  void AddRoutedAction(QAction* action);
-  bool Execute(QAction* action) const;
-  void UpdateActions() const;
+  // Adds the action to the module's list and routes it.
+  void AddAction(QAction* action);
+  const std::vector<QAction*>& ActionList() const { return Actions_; }
+  // The first action of the list that is a T or derives from it.
+  template <class T>
+  T* FindAction() const {
+    for (QAction* action : Actions_)
+      if (auto* found = dynamic_cast<T*>(action)) return found;
+    return nullptr;
+  }
+
+  // The context menu of text controls; none in the base.
+  virtual QMenu* PopupTextEdit() const { return nullptr; }
 
  private:
-  static IActionTarget* TargetOf(QWidget* widget);
   std::vector<QAction*> Actions_;
 };
+
+// The program's data module while one exists, else null. GUI thread.
+TGlobDataModule* MainDataModule();
+
+// The first action of the main data module's list that is a T; null
+// without a module.
+template <class T>
+T* FindAction() {
+  TGlobDataModule* module = MainDataModule();
+  return module ? module->FindAction<T>() : nullptr;
+}
+
+// Shows the data module's text context menu for control at globalPos;
+// false when there is none to show.
+bool PopupTextEditFor(QWidget* control, const QPoint& globalPos);
 
 }  // namespace quenby

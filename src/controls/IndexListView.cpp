@@ -32,6 +32,11 @@ TIndexListView::TIndexListView(QWidget* parent)
   setSelectionBehavior(SelectRows);
   setSelectionMode(SingleSelection);
   setModel(Model_);
+  // The header asks on every paint whether each column is wholly selected,
+  // which reads every row once all rows are: a million rows made each paint
+  // of a selected-all list take 50 ms. Rows are selected here, never
+  // columns, so the header gets a selection of its own that stays empty.
+  horizontalHeader()->setSelectionModel(new QItemSelectionModel(Model_, horizontalHeader()));
   horizontalHeader()->setSectionsMovable(true);
   horizontalHeader()->setStretchLastSection(false);
   horizontalHeader()->setHighlightSections(false);

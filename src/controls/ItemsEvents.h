@@ -15,6 +15,7 @@ namespace quenby {
 
 enum TControlNotification : int {
   WM_COLUMNS_MEASURED = 1382,
+  WM_UPDATE_CARET = 1387,  // a text control's caret moved: the window's caret panel follows
 };
 
 // Private codes of the view's own queued work.

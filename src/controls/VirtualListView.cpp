@@ -93,6 +93,9 @@ void TVirtualListView::SetPendingKey(const std::string& key) {
 }
 
 void TVirtualListView::Reselect() {
+  // The count the collection has now: after a deletion the view's own is
+  // still the old one, and the row after the last would be chosen.
+  SyncViewCount();
   TReselectState state;
   state.Count = Count();
   std::string pending, currentKey;
@@ -109,7 +112,9 @@ void TVirtualListView::Reselect() {
   if (pendingValid) state.PendingKeyRow = Items_->IndexOfKey(pending);
   if (state.PendingKeyRow < 0 && state.Count > 1) {
     state.CurrentItemRow = current ? Items_->IndexOf(current) : -1;
-    if (state.CurrentItemRow < 0) state.CurrentKeyRow = Items_->IndexOfKey(currentKey);
+    // Items without keys (mailboxes) all share the empty one.
+    if (state.CurrentItemRow < 0 && !currentKey.empty())
+      state.CurrentKeyRow = Items_->IndexOfKey(currentKey);
   }
   const std::int32_t row = ReselectRow(state);
   if (row >= 0) SetItemIndex(row);
@@ -166,7 +171,14 @@ void TVirtualListView::FocusedSelected(std::int32_t row) {
 
 void TVirtualListView::RangeStateChanged(std::int32_t first, std::int32_t last, bool wasSelected,
                                          bool nowSelected) {
-  if (!wasSelected && nowSelected) Items_->CheckRange(std::min(first, last), std::max(first, last));
+  if (!SelectingAll_ && !wasSelected && nowSelected)
+    Items_->CheckRange(std::min(first, last), std::max(first, last));
+}
+
+void TVirtualListView::selectAll() {
+  SelectingAll_ = true;
+  TIndexListView::selectAll();
+  SelectingAll_ = false;
 }
 
 void TVirtualListView::UpdatingChanged(bool opening) {

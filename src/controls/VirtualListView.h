@@ -94,6 +94,11 @@ class TVirtualListView : public TIndexListView {
   void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
+ public:
+  // Qt's select all, which Ctrl+A reaches too: one range, and no item is
+  // checked (a million checks under the write lock would stall the window).
+  void selectAll() override;
+
  private:
   void SyncViewCount();
   void ItemsChanged();
@@ -107,6 +112,7 @@ class TVirtualListView : public TIndexListView {
   std::string CurrentKey_;
   std::string PendingKey_;
   bool PendingKeyValid_ = false;
+  bool SelectingAll_ = false;
 };
 
 }  // namespace quenby

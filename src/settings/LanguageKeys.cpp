@@ -79,6 +79,14 @@ constexpr auto kKeys = std::to_array<TLangKey>({
     mesg_fields::Answered,
     mesg_fields::Flagged,
     disk_type::MyComp,
+    edit_dlg::Title,
+    edit_dlg::FindText,
+    edit_dlg::WholeWord,
+    edit_dlg::MatchCase,
+    edit_dlg::Direction,
+    edit_dlg::Up,
+    edit_dlg::Down,
+    edit_dlg::NotFound,
 });
 
 }  // namespace

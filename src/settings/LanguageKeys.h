@@ -98,6 +98,19 @@ inline constexpr TLangKey Answered = Named(kSection, u"Answered");
 inline constexpr TLangKey Flagged = Named(kSection, u"Flagged");
 }  // namespace mesg_fields
 
+namespace edit_dlg {
+// The find dialog; text 9 says a search found nothing ("%s" the text).
+inline constexpr std::u16string_view kSection = u"EditDlg";
+inline constexpr TLangKey Title = Numbered(kSection, 0);
+inline constexpr TLangKey FindText = Numbered(kSection, 1);
+inline constexpr TLangKey WholeWord = Numbered(kSection, 4);
+inline constexpr TLangKey MatchCase = Numbered(kSection, 5);
+inline constexpr TLangKey Direction = Numbered(kSection, 6);
+inline constexpr TLangKey Up = Numbered(kSection, 7);
+inline constexpr TLangKey Down = Numbered(kSection, 8);
+inline constexpr TLangKey NotFound = Numbered(kSection, 9);
+}  // namespace edit_dlg
+
 // Every key above, the six stream error texts and the shell error texts.
 std::span<const TLangKey> AllLanguageKeys();
 

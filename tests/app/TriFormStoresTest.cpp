@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 
@@ -16,9 +19,11 @@
 #include "app/Screenshot.h"
 #include "app/StoreDialogs.h"
 #include "app/TriForm.h"
+#include "controls/ActionRouter.h"
 #include "controls/MessageForm.h"
 #include "model/mail/MesgItems.h"
 #include "model/mail/qt/MesgListView.h"
+#include "platform/Shell.h"
 #include "settings/GlobStrings.h"
 #include "settings/IniFile.h"
 #include "stores/qt/DirTree.h"
@@ -191,6 +196,83 @@ TEST_F(TriFormStoresTest, PictureOfTheStoreIsWrittenAndNotBlank) {
   for (int y = 0; y < image.height(); y += 5)
     for (int x = 0; x < image.width(); x += 5) differing += image.pixel(x, y) != corner;
   EXPECT_GT(differing, 100);
+}
+
+class TRecordingTrash : public IShell {
+ public:
+  bool Trash(const std::string& path) override {
+    Trashed.push_back(path);
+    return std::filesystem::remove(path);
+  }
+  int OpenDefault(const std::string&) override { return kShellFailure; }
+  std::vector<TProgramChoice> ProgramsFor(const std::string&) override { return {}; }
+  int OpenWithProgram(const std::string&, const std::string&) override { return kShellFailure; }
+  std::vector<std::string> Trashed;
+};
+
+// Deletes row by the window's Delete key, as the user does.
+void DeleteRow(TTriForm* window, int row) {
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  window->MesgList()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == window->MesgList(); }));
+  window->MesgList()->SetItemIndex(row);
+  QTest::keyClick(window->MesgList(), Qt::Key_Delete);
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(TriFormStoresTest, DeleteDropsAMailboxMessageFromTheListAndLeavesTheFile) {
+  const std::string box = Dir_ / "rlug.mbox";
+  std::filesystem::copy_file(QUENBY_SOURCE_DIR "/samples/mbox/rlug.mbox", box);
+  const std::string before = FileBytes(box);
+  TTriForm* window = Open(box);
+  ASSERT_EQ(window->Items()->Count(), 5);
+  const QString next = SubjectOfRow(window, 3);
+  DeleteRow(window, 4);
+  EXPECT_EQ(window->Items()->Count(), 4);
+  EXPECT_EQ(window->MesgList()->ItemIndex(), 3) << "the new last row";
+  EXPECT_TRUE(PaneText(window).contains(QStringLiteral("Subject: ") + next));
+  EXPECT_EQ(FileBytes(box), before);
+  EXPECT_TRUE(Shown_.isEmpty()) << Shown_.join(u'\n').toStdString();
+}
+
+TEST_F(TriFormStoresTest, DeleteMovesAMessageFileToTheTrashAndTheListFollows) {
+  TRecordingTrash trash;
+  SetShell(&trash);
+  struct TRestore {
+    ~TRestore() { SetShell(nullptr); }
+  } restore;
+  const std::filesystem::path folder = Dir_ / "mail";
+  std::filesystem::copy(QUENBY_SOURCE_DIR "/samples/eml", folder);
+  TTriForm* window = Open(folder.string());
+  const int count = window->Items()->Count();
+  ASSERT_GE(count, 3);
+  const std::string key = window->Items()->ItemAt(1)->GetKey();
+  const QString next = SubjectOfRow(window, 2);
+  DeleteRow(window, 1);
+  EXPECT_EQ(trash.Trashed, std::vector<std::string>{(folder / key).string()});
+  ASSERT_TRUE(test::WaitFor([&] { return window->Items()->Count() == count - 1; }));
+  ASSERT_TRUE(test::WaitFor([&] { return window->MesgList()->ItemIndex() == 1; }));
+  EXPECT_TRUE(test::WaitFor([&] {
+    return PaneText(window).contains(QStringLiteral("Subject: ") + next + u'\n');
+  })) << PaneText(window).toStdString();
+}
+
+TEST_F(TriFormStoresTest, AnOutlookExpressListDeletesNothing) {
+  const std::filesystem::path store = Dir_ / "oe";
+  std::filesystem::copy(QUENBY_SOURCE_DIR "/samples/oe", store);
+  const std::string inbox = FileBytes((store / "Inbox.dbx").string());
+  TTriForm* window = Open((store / "Inbox.dbx").string());
+  const int count = window->Items()->Count();
+  DeleteRow(window, 0);
+  EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("AEditDelete"))->isEnabled());
+  window->MesgList()->Delete();
+  EXPECT_EQ(window->Items()->Count(), count);
+  EXPECT_EQ(FileBytes((store / "Inbox.dbx").string()), inbox);
 }
 
 }  // namespace

@@ -4,12 +4,17 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <fstream>
 #include <sstream>
 
@@ -18,11 +23,13 @@
 #include "TempDir.h"
 #include "TestStore.h"
 #include "app/KindChooser.h"
+#include "app/MailerDataModule.h"
 #include "app/ManagerForm.h"
 #include "app/MesgPane.h"
 #include "app/Screenshot.h"
 #include "app/StoreDialogs.h"
 #include "app/TriForm.h"
+#include "controls/ActionRouter.h"
 #include "controls/MessageForm.h"
 #include "model/mail/MesgItems.h"
 #include "model/mail/qt/MesgListView.h"
@@ -339,6 +346,67 @@ TEST_F(TriFormTest, PictureWaitsForTheFirstMessage) {
 
   window->SetMesgExplKind(ekOfficeOutlook);
   EXPECT_EQ(SaveWindowPicture(*window, file), "this build has no store for the given path");
+}
+
+TEST_F(TriFormTest, TheEditMenuWorksOnTheFocusedControl) {
+  TMailerDataModule module;  // the shared actions and the text context menu
+  EXPECT_EQ(FindAction<TAEditCopy>(), module.EditActions().Copy);
+  TTriForm* window = OpenBox();
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  const auto action = [&](const char* name) {
+    return window->findChild<QAction*>(QString::fromLatin1(name));
+  };
+  const auto focus = [&](QWidget* widget) {
+    widget->setFocus();
+    return QTest::qWaitFor([&] { return QApplication::focusWidget() == widget; });
+  };
+  // What the menu shows when it opens.
+  QMenu* edit = window->findChild<QMenu*>(QStringLiteral("EditMenu"));
+  const auto open = [&] { emit edit->aboutToShow(); };
+  TMesgListView* list = window->MesgList();
+  list->SetItemIndex(0);
+  ASSERT_TRUE(focus(list));
+  open();
+  EXPECT_FALSE(action("AEditUndo")->isVisible());
+  EXPECT_FALSE(action("AEditRedo")->isVisible());
+  EXPECT_FALSE(action("AEditCopy")->isEnabled()) << "no drag-and-drop service yet";
+  EXPECT_FALSE(action("AEditPaste")->isEnabled());
+  for (const char* name : {"AEditDelete", "AEditSelectAll", "AEditFind", "AEditSearchAgain"})
+    EXPECT_TRUE(action(name)->isEnabled()) << name;
+  ASSERT_TRUE(focus(window->MesgPane()->Widget()));  // no command interface
+  open();
+  for (const char* name : {"AEditDelete", "AEditSelectAll", "AEditFind"})
+    EXPECT_FALSE(action(name)->isEnabled()) << name;
+
+  ASSERT_TRUE(focus(list));
+  QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(list->SelCount(), 3);
+  list->SetItemIndex(2);
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->ItemIndex(), 1);
+  EXPECT_TRUE(PaneText(window).contains(QStringLiteral("Body of second"))) << "the pane follows";
+
+  // The window's context menu is the shared one, working on the list.
+  QStringList items;
+  QWidget* target = nullptr;
+  bool selectAllEnabled = false;
+  QTimer::singleShot(0, window, [&] {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popup) return;
+    for (QAction* item : popup->actions()) items.push_back(item->objectName());
+    target = ActionRouter().Target();
+    selectAllEnabled = module.EditActions().SelectAll->isEnabled();
+    popup->close();
+  });
+  const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+  QContextMenuEvent request(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(list->viewport(), &request);
+  EXPECT_EQ(items.join(u','), QStringLiteral("AEditUndo,AEditRedo,AEditCut,AEditCopy,AEditPaste,"
+                                             "AEditSelectAll,AEditFind,AEditSearchAgain"));
+  EXPECT_EQ(target, list);
+  EXPECT_TRUE(selectAllEnabled);
 }
 
 }  // namespace

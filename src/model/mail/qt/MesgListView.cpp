@@ -10,6 +10,7 @@
 #include "model/MultiReadSync.h"
 #include "model/mail/qt/FolderTreeView.h"
 #include "model/mail/qt/MesgEvents.h"
+#include "model/mail/qt/MesgFind.h"
 #include "settings/IniFiler.h"
 
 namespace quenby {
@@ -241,12 +242,12 @@ std::vector<std::int32_t> TMesgListView::SelectedRows() const {
   return rows;
 }
 
-bool TMesgListView::CanCopy() const {
+bool TMesgListView::CanCopy() {
   const IMesgDragService* service = MesgDragService();
   return service && service->IsIdle() && Count() > 0 && SelCount() > 0;
 }
 
-bool TMesgListView::CanCut() const {
+bool TMesgListView::CanCut() {
   return CanCopy() && Modifiable();
 }
 
@@ -260,11 +261,11 @@ bool TMesgListView::CanPaste() {
   }
 }
 
-bool TMesgListView::CanDelete() const {
+bool TMesgListView::CanDelete() {
   return Modifiable() && SelCount() > 0;
 }
 
-bool TMesgListView::CanSelectAll() const {
+bool TMesgListView::CanSelectAll() {
   return MesgItems().Count() > 0;
 }
 
@@ -343,6 +344,44 @@ void TMesgListView::DeleteSelection() {
   Reselect();
   EndUpdate();
   if (failure) ShowFileError({}, failure);
+}
+
+void TMesgListView::Find() {
+  QString text = LastFind_;
+  TFindOptions options = FindOptions ? FindOptionsOf(FindOptions) : OwnFindOptions_;
+  if (!ShowFindDialog(this, text, options)) return;
+  if (FindOptions)
+    StoreFindOptions(FindOptions, options);
+  else
+    OwnFindOptions_ = options;
+  FindString(text);
+}
+
+void TMesgListView::FindNext() {
+  if (LastFind_.isEmpty())
+    Find();
+  else
+    FindString(LastFind_);
+}
+
+bool TMesgListView::FindString(const QString& text) {
+  LastFind_ = text;
+  const bool matchCase = (FindOptions ? FindOptionsOf(FindOptions) : OwnFindOptions_).MatchCase;
+  const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  std::int32_t row;
+  {
+    TReadLock read(Items().Lock());
+    const TMesgItems& items = MesgItems();
+    row = FindNextMesgRow(std::min(Count(), items.RawCount()), ItemIndex(), [&](std::int32_t i) {
+      return MesgContains(*static_cast<const TMesgItem*>(items.RawItems(i)), text, cs);
+    });
+  }
+  if (row < 0) {
+    ShowNotFound(text);
+    return false;
+  }
+  SetItemIndex(row);
+  return true;
 }
 
 void TMesgListView::DragDone(std::uint32_t first, std::uint32_t second) {

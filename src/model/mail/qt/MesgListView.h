@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/EditCommands.h"
+#include "controls/FindDialog.h"
 #include "controls/VirtualListView.h"
 #include "model/mail/MailColumns.h"
 #include "model/mail/MesgItems.h"
@@ -23,8 +25,13 @@
 namespace quenby {
 
 class TFolderTreeView;
+class TOptions;
 
-class TMesgListView : public TVirtualListView, public TPersistent, public IIniHooks {
+class TMesgListView : public TVirtualListView,
+                      public TPersistent,
+                      public IIniHooks,
+                      public IEditCommands,
+                      public IFindCommands {
   Q_OBJECT
 
  public:
@@ -69,17 +76,31 @@ class TMesgListView : public TVirtualListView, public TPersistent, public IIniHo
   std::function<void(TMesgListView*, TMesgItem*)> OnSelectMesg;  // under the read lock
   std::function<void(TMesgListView*, TMesgItem*)> OnOpenMesg;
 
-  bool CanCopy() const;
-  bool CanCut() const;
-  bool CanPaste();  // asks the service, which queries the drop target
-  bool CanDelete() const;
-  bool CanSelectAll() const;
-  void Copy();
-  void Cut();
-  void Paste();
-  // The selected messages; a failure is shown and ends the deletion, the
-  // messages deleted so far staying deleted.
+  // The edit commands. Copy, cut and paste need the drag-and-drop service.
+  bool CanCopy() override;
+  bool CanCut() override;
+  bool CanPaste() override;  // asks the service, which queries the drop target
+  bool CanDelete() override;
+  bool CanSelectAll() override;
+  void Copy() override;
+  void Cut() override;
+  void Paste() override;
+  // The selected messages, each through the collection's DeleteMessage; a
+  // failure is shown and ends the deletion, the messages deleted so far
+  // staying deleted. The row that took the first one's place is selected.
+  void Delete() override { DeleteSelection(); }
   void DeleteSelection();
+  void SelectAll() override { TVirtualListView::SelectAll(); }
+
+  // Find: the next row after the selected one, wrapping once, whose
+  // subject, sender or recipient contains the text asked for.
+  bool CanSearch() override { return Count() > 0; }
+  void Find() override;
+  void FindNext() override;
+  // Selects the next match of text; shows the not-found message if none.
+  bool FindString(const QString& text);
+  // The options the find dialog shows and sets; null: the view's own.
+  TOptions* FindOptions = nullptr;
 
   TDropTarget DropTargetQuerry() { return MesgItems().QueryDropTarget(); }
   // The items of the last copy, cut or drag, held until the drag is done.
@@ -114,6 +135,8 @@ class TMesgListView : public TVirtualListView, public TPersistent, public IIniHo
   std::vector<TItemRef<TMesgItem>> DragList_;
   QPoint PressPos_;
   bool PressOnRow_ = false;
+  QString LastFind_;
+  TFindOptions OwnFindOptions_;
 
   // Read by the measuring thread as well: the type of each header column
   // by its order tag, and the date format.

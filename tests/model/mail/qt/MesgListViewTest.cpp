@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTest>
 #include <atomic>
 #include <set>
@@ -16,8 +17,10 @@
 #include "QtWait.h"
 #include "TempDir.h"
 #include "TestMesgItems.h"
+#include "controls/FindDialog.h"
 #include "controls/MessageForm.h"
 #include "model/mail/qt/MesgEvents.h"
+#include "model/mail/qt/MesgFind.h"
 #include "model/mail/qt/MesgListView.h"
 #include "settings/GlobStrings.h"
 #include "settings/IniFiler.h"
@@ -60,9 +63,11 @@ class TRecordingItems : public TMesgItems, public TPersistent {
     ++Resumed;
     TMesgItems::ResumeRefresh();
   }
-  // Keyed by subject, so the view can reselect by it.
-  TMesgItem* AddMessage(const std::string& subject, TMesgFlags flags = mfSeen, TDateTime sent = 0) {
-    auto* item = new TKeyedItem(this, subject);
+  // Keyed by subject, so the view can reselect by it; unkeyed as in a
+  // mailbox.
+  TMesgItem* AddMessage(const std::string& subject, TMesgFlags flags = mfSeen, TDateTime sent = 0,
+                        bool keyed = true) {
+    auto* item = keyed ? new TKeyedItem(this, subject) : new TTextMesgItem(this, subject);
     item->Subject = subject;
     item->Flags = flags;
     item->DateSent = sent;
@@ -430,6 +435,142 @@ TEST_F(MesgListViewTest, SelectingAndOpeningAnnounceTheMessage) {
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QCoreApplication::sendEvent(&View, &enter);
   EXPECT_EQ(opened, "two");
+}
+
+struct TDeleteCase {
+  const char* Name;
+  bool Keyed;
+  int Row;
+  const char* Selected;  // the message selected and announced afterwards
+};
+
+class DeleteReselects : public MesgListViewTest,
+                        public ::testing::WithParamInterface<TDeleteCase> {};
+
+// The row that took the deleted message's place is selected and announced,
+// so the pane follows; after the last row, the new last row.
+TEST_P(DeleteReselects, TheRowThatTookItsPlace) {
+  const TDeleteCase& c = GetParam();
+  for (const char* subject : {"a", "b", "c", "d"}) Items->AddMessage(subject, mfSeen, 0, c.Keyed);
+  Sync();
+  std::string announced;
+  View.OnSelectMesg = [&](TMesgListView*, TMesgItem* item) { announced = item->Subject; };
+  View.StoreKind = TMesgListView::kMailboxStore;
+  View.SetItemIndex(c.Row);
+  View.Delete();
+  EXPECT_EQ(Items->Count(), 3);
+  EXPECT_EQ(View.Count(), 3);
+  ASSERT_GE(View.ItemIndex(), 0);
+  EXPECT_EQ(Cell(View.ItemIndex(), 0).toStdString(), c.Selected);
+  EXPECT_EQ(announced, c.Selected);
+  EXPECT_EQ(View.SelCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DeleteReselects,
+                         ::testing::Values(TDeleteCase{"Middle", true, 1, "c"},
+                                           TDeleteCase{"Last", true, 3, "c"},
+                                           TDeleteCase{"First", true, 0, "b"},
+                                           TDeleteCase{"UnkeyedMiddle", false, 2, "d"},
+                                           TDeleteCase{"UnkeyedLast", false, 3, "c"}),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
+TEST(MesgFind, TheNextRowAfterTheSelectedOneWrapsOnce) {
+  const auto rows = [](std::vector<int> matching) {
+    return [matching](std::int32_t row) {
+      return std::find(matching.begin(), matching.end(), row) != matching.end();
+    };
+  };
+  EXPECT_EQ(FindNextMesgRow(5, 1, rows({1, 3})), 3);
+  EXPECT_EQ(FindNextMesgRow(5, 3, rows({1, 3})), 1) << "wraps to the top";
+  EXPECT_EQ(FindNextMesgRow(5, 3, rows({3})), 3) << "back to the selected row itself";
+  EXPECT_EQ(FindNextMesgRow(5, -1, rows({0})), 0) << "nothing selected: from the top";
+  EXPECT_EQ(FindNextMesgRow(5, 4, rows({0})), 0);
+  EXPECT_EQ(FindNextMesgRow(5, 2, rows({})), -1);
+  EXPECT_EQ(FindNextMesgRow(0, -1, rows({0})), -1);
+}
+
+TEST_F(MesgListViewTest, FindSearchesTheVisibleFieldsAndSaysWhenNothingMatches) {
+  const auto add = [&](const char* subject, const char* from, const char* address, const char* to) {
+    TMesgItem* item = Items->AddMessage(subject);
+    TWriteLock write(Items->Lock());
+    item->FromRealName = from;
+    item->FromEMail = address;
+    item->ToRealName = to;
+  };
+  add("a Report", "Ann", "ann@x.org", "Bob");
+  add("b lunch", "Carl", "carl@report.net", "Dora");
+  add("c Привет", "Eve", "eve@x.org", "Reporters");
+  add("d other", "Fay", "fay@x.org", "Gus");
+  Sync();
+  QStringList shown;
+  SetMessageBoxAnswerer([&](const TTntMessageForm& box) {
+    shown.push_back(box.MessageLabel()->text());
+    return box.DefaultResult();
+  });
+  int asked = 0;
+  SetFindDialogAnswerer([&](QString& text, TFindOptions& options) {
+    ++asked;
+    text = QStringLiteral("REPORT");
+    options.MatchCase = false;
+    return true;
+  });
+  struct TRestore {
+    ~TRestore() {
+      SetFindDialogAnswerer({});
+      SetMessageBoxAnswerer({});
+    }
+  } restore;
+
+  EXPECT_TRUE(View.CanSearch());
+  View.SetItemIndex(0);
+  View.FindNext();  // before any search: the dialog
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(View.ItemIndex(), 1) << "the sender's address";
+  View.FindNext();
+  EXPECT_EQ(View.ItemIndex(), 2) << "the recipient's name";
+  View.FindNext();
+  EXPECT_EQ(View.ItemIndex(), 0) << "wrapped to the subject";
+  EXPECT_EQ(asked, 1);
+
+  EXPECT_TRUE(View.FindString(QStringLiteral("привет")));
+  EXPECT_EQ(View.ItemIndex(), 2) << "caseless beyond ASCII";
+
+  SetFindDialogAnswerer([&](QString& text, TFindOptions& options) {
+    text = QStringLiteral("Report");
+    options.MatchCase = true;
+    return true;
+  });
+  View.Find();
+  EXPECT_EQ(View.ItemIndex(), 0) << "case as the option says: only the subject";
+  EXPECT_TRUE(shown.isEmpty());
+  EXPECT_FALSE(View.FindString(QStringLiteral("nowhere")));
+  EXPECT_EQ(View.ItemIndex(), 0) << "the selection stays";
+  EXPECT_EQ(shown, QStringList{QStringLiteral("\"nowhere\" was not found.")});
+}
+
+TEST_F(MesgListViewTest, SelectAllSelectsEveryRowWithoutCheckingThem) {
+  for (const char* subject : {"a", "b", "c", "d", "e"}) Items->AddMessage(subject);
+  Sync();
+  View.SetItemIndex(1);
+  ASSERT_TRUE(View.CanSelectAll());
+  View.SelectAll();
+  EXPECT_EQ(View.SelCount(), 5);
+  View.SetItemIndex(0);
+  View.setFocus();
+  QTest::keyClick(&View, Qt::Key_A, Qt::ControlModifier);  // Qt's own select all
+  EXPECT_EQ(View.SelCount(), 5);
+  const auto checked = [&] {
+    int n = 0;
+    for (int i = 0; i < Items->Count(); ++i) n += Items->ItemAt(i)->Checked() ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(checked(), 0);
+  // A range the user selects still checks its items.
+  View.ClearSelection();
+  View.selectionModel()->select(
+      QItemSelection(View.model()->index(1, 0), View.model()->index(3, 0)),
+      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  EXPECT_EQ(checked(), 3);
 }
 
 }  // namespace
