@@ -20,6 +20,7 @@
 #include "platform/Paths.h"
 #include "platform/Version.h"
 #include "settings/AtcDictionary.h"
+#include "settings/FormatText.h"
 #include "settings/GlobStrings.h"
 #include "settings/IniRegistry.h"
 #include "settings/LanguageKeys.h"
@@ -206,7 +207,11 @@ int RunMailer(int argc, char** argv) {
       if (manager) manager->SessionEnd();
       app.quit();
     });
-    instance.Listen();
+    // Unreachable, the program still runs; the user learns why a later
+    // start will not find it.
+    if (!instance.Listen())
+      ShowError(ToQString(FormatText(LangText(lang::startup::InstanceUnreachable),
+                                     {TFormatArg(instance.Problem().toStdString())})));
     manager = std::make_unique<TManagerForm>(options->OptionsFile(), options.get());
     TQtStoreDialogs storeDialogs;
     const TExplorerContext context = BuiltInExplorerContext(options.get(), &storeDialogs);

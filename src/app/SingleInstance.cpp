@@ -1,9 +1,14 @@
 #include "app/SingleInstance.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QThread>
 
@@ -15,29 +20,64 @@ constexpr char kActivate = 1;
 constexpr char kOpen = 2;
 constexpr qint64 kMaxRequest = 64 * 1024;
 
-QString RuntimeFolder() {
+// Why folder is unfit for the lock and the socket; empty when it is fit.
+// lstat, not stat: a link to a folder is refused, since whoever made the
+// link chooses where it leads. closed: the mode bits others must not have.
+QString FolderProblem(const QString& folder, mode_t closed) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(folder).constData(), &st) != 0)
+    return QString::fromLocal8Bit(std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return QStringLiteral("not a folder");
+  if (st.st_uid != ::getuid()) return QStringLiteral("owned by another user");
+  if ((st.st_mode & closed) != 0) return QStringLiteral("open to other users");
+  return {};
+}
+
+// $XDG_RUNTIME_DIR, which the session makes for the user alone; without
+// it a folder of the user's own in the temp folder. Sets problem and
+// returns an empty string when the folder cannot be made or is unfit.
+QString InstanceFolder(QString& problem) {
   QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  return folder.isEmpty() ? QDir::tempPath() : folder;
+  // The session's folder need only be closed to others' writing; ours is
+  // made 0700 and must have stayed so.
+  mode_t closed = S_IWGRP | S_IWOTH;
+  if (folder.isEmpty()) {
+    closed = S_IRWXG | S_IRWXO;
+    folder = QDir::tempPath() + QStringLiteral("/quenby-mailer-%1").arg(::getuid());
+    // An existing one is checked below like a new one.
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
+      problem = folder + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+      return {};
+    }
+  }
+  if (const QString why = FolderProblem(folder, closed); !why.isEmpty()) {
+    problem = folder + QStringLiteral(": ") + why;
+    return {};
+  }
+  return folder;
 }
 
 }  // namespace
 
 TSingleInstance::TSingleInstance() {
   connect(&Server_, &QLocalServer::newConnection, this, &TSingleInstance::Accept);
+  Folder_ = InstanceFolder(Problem_);
 }
 
 TSingleInstance::~TSingleInstance() = default;
 
-// Named by user id: the temp folder is shared by every user.
-QString TSingleInstance::LockFileName() {
-  return RuntimeFolder() + QStringLiteral("/quenby-mailer-%1.lock").arg(::getuid());
+// Named by user id, as in $XDG_RUNTIME_DIR before a private folder was used.
+QString TSingleInstance::LockFileName() const {
+  return Folder_ + QStringLiteral("/quenby-mailer-%1.lock").arg(::getuid());
 }
 
-QString TSingleInstance::ServerName() {
-  return RuntimeFolder() + QStringLiteral("/quenby-mailer-%1.socket").arg(::getuid());
+QString TSingleInstance::ServerName() const {
+  return Folder_ + QStringLiteral("/quenby-mailer-%1.socket").arg(::getuid());
 }
 
 bool TSingleInstance::TryBecomeFirst() {
+  // Without a fit folder this process runs alone; so will a later start.
+  if (Folder_.isEmpty()) return true;
   Lock_ = std::make_unique<QLockFile>(LockFileName());
   // Only a dead owner should make the lock stale. Measured on Qt 6.4: a
   // running owner keeps its lock past the default 30 s age rule anyway;
@@ -49,13 +89,17 @@ bool TSingleInstance::TryBecomeFirst() {
 }
 
 bool TSingleInstance::Listen() {
+  if (Folder_.isEmpty()) return false;
   // Holding the lock, a socket file left by a crash is ours to remove.
   QLocalServer::removeServer(ServerName());
   Server_.setSocketOptions(QLocalServer::UserAccessOption);
-  return Server_.listen(ServerName());
+  if (Server_.listen(ServerName())) return true;
+  Problem_ = ServerName() + QStringLiteral(": ") + Server_.errorString();
+  return false;
 }
 
 bool TSingleInstance::SendToFirst(const QString& path, int waitMs) {
+  if (Folder_.isEmpty()) return false;
   QByteArray request;
   if (path.isEmpty()) {
     request.append(kActivate);

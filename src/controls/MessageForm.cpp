@@ -190,6 +190,14 @@ void TTntMessageForm::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // Enter answers the button the user moved to (with Tab or the arrows),
+    // as a click would; the default only when no button has the focus.
+    for (const auto& [button, push] : Buttons_) {
+      if (push == focusWidget()) {
+        push->click();
+        return;
+      }
+    }
     done(DefaultResult_);
     return;
   }

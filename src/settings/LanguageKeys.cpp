@@ -55,6 +55,7 @@ constexpr auto kKeys = std::to_array<TLangKey>({
     Numbered(kShellError, 12),
     para_copier::OptionsFolderTitle,
     startup::NoStoreWindow,
+    startup::InstanceUnreachable,
     mesg_expl::StatusBar,
     mesg_expl_type::Title,
     mesg_expl_type::Label,

@@ -67,6 +67,7 @@ inline constexpr TLangKey MyComp = Named(u"DiskType", u"MyComp");
 
 namespace startup {
 inline constexpr TLangKey NoStoreWindow = Named(u"Startup", u"NoStoreWindow");
+inline constexpr TLangKey InstanceUnreachable = Named(u"Startup", u"InstanceUnreachable");
 }  // namespace startup
 
 namespace mesg_expl {

@@ -411,11 +411,14 @@ void TMesgFileList::ParseChanged() {
       try {
         Display_.ParseFile(*item);
       } catch (const EStreamError& e) {
-        // Left out with the status text; the next item takes its place.
+        // Left out with the status text. The file stays in this list, not
+        // shown, so that a rescan parses (and reports) it again only when
+        // its listing changes, not at every change of the folder.
         Display_.HandleLoadError(std::current_exception());
         if (Display_.OnFileError) Display_.OnFileError(e);
         Display_.Withdraw(*item);
-        Delete(i);
+        item->Changed = false;
+        ++i;
         continue;
       }
       TWriteLock write(Display_.Lock());

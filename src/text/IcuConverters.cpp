@@ -45,16 +45,47 @@ std::unique_ptr<UConverter, TCloseConverter> Open(const std::string& name) {
   return converter;
 }
 
+// The names a thread has looked up, and one converter per ICU converter
+// (and substitute) whatever name opened it. ICU has a few hundred
+// converters, so that map is bounded by ICU itself; the names (aliases,
+// and names ICU lacks, which a message may invent by the thousand) are
+// forgotten all at once when they pass kMaxNames. A converter is never
+// closed before its thread ends, so a pointer handed out stays valid.
+struct TConverterCache {
+  std::unordered_map<std::string, std::unique_ptr<UConverter, TCloseConverter>> Converters;
+  std::unordered_map<std::string, UConverter*> Names;  // null: ICU lacks the name
+};
+
+constexpr std::size_t kMaxNames = 256;
+
+TConverterCache& Cache() {
+  thread_local TConverterCache cache;
+  return cache;
+}
+
 }  // namespace
 
 UConverter* ThreadConverter(std::string_view name) {
   // A null entry remembers that ICU lacks the name, so a bad label in every
   // message of a folder costs one failed open per thread.
-  thread_local std::unordered_map<std::string, std::unique_ptr<UConverter, TCloseConverter>> cache;
+  TConverterCache& cache = Cache();
   std::string key(name);
-  auto found = cache.find(key);
-  if (found == cache.end()) found = cache.emplace(key, Open(key)).first;
-  return found->second.get();
+  if (const auto found = cache.Names.find(key); found != cache.Names.end()) return found->second;
+  UConverter* converter = nullptr;
+  if (auto opened = Open(key)) {
+    UErrorCode status = U_ZERO_ERROR;
+    const char* icuName = ucnv_getName(opened.get(), &status);
+    std::string own = U_SUCCESS(status) && icuName ? icuName : key;
+    if (IsUtfFamily(key)) own += '\x01';  // its own substitute, see Open
+    converter = cache.Converters.try_emplace(std::move(own), std::move(opened)).first->second.get();
+  }
+  if (cache.Names.size() >= kMaxNames) cache.Names.clear();
+  cache.Names.emplace(std::move(key), converter);
+  return converter;
+}
+
+std::size_t ThreadConverterEntries() {
+  return Cache().Names.size() + Cache().Converters.size();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Holds the single instance and reports the first request ("activate" or
 // "open PATH"), or, when another process holds it, sends its own request
-// ("second"). Prints one line per event and flushes at once.
+// ("second"); or says why a later start could not reach it ("unreachable
+// PROBLEM"). Prints one line per event and flushes at once.
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
@@ -16,7 +17,10 @@ int main(int argc, char** argv) {
     std::printf(sent ? "second\n" : "second unanswered\n");
     return 0;
   }
-  if (!instance.Listen()) return 3;
+  if (!instance.Listen()) {
+    std::printf("unreachable %s\n", instance.Problem().toUtf8().constData());
+    return 3;
+  }
   std::printf("first\n");
   std::fflush(stdout);
   QObject::connect(&instance, &quenby::TSingleInstance::ActivateRequested, [] {

@@ -2,16 +2,21 @@
 // request and ends; a lock left by a killed process is taken over.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <ctime>
+#include <functional>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "QtWait.h"
+#include "TestNames.h"
 #include "settings/IniFile.h"
 
 namespace {
@@ -130,6 +135,107 @@ TEST_F(SingleInstanceTest, OldLockOfARunningInstanceIsNotTakenOver) {
   EXPECT_EQ(second->readAllStandardOutput().trimmed(), "second");
   ASSERT_TRUE(first->waitForFinished(10000));
   EXPECT_EQ(first->readAllStandardOutput().trimmed(), "activate");
+}
+
+// Without $XDG_RUNTIME_DIR the lock and the socket go into a folder of the
+// user's own in the temp folder, made 0700, never beside other users'
+// files in the shared temp folder itself.
+TEST_F(SingleInstanceTest, WithoutARuntimeFolderAPrivateFolderServes) {
+  Env_.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  Env_.insert(QStringLiteral("TMPDIR"), Runtime_.path());
+  auto first = Start();
+  ASSERT_EQ(FirstLine(*first), "first");
+  const QString own = QStringLiteral("quenby-mailer-%1").arg(::getuid());
+  EXPECT_EQ(QDir(Runtime_.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{own});
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(Runtime_.filePath(own)).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(QDir(Runtime_.filePath(own)).entryList({QStringLiteral("*.lock")}, QDir::Files).size(),
+            1);
+
+  auto second = Start();
+  ASSERT_TRUE(second->waitForFinished(10000));
+  EXPECT_EQ(second->readAllStandardOutput().trimmed(), "second");
+  ASSERT_TRUE(first->waitForFinished(10000));
+  EXPECT_EQ(first->readAllStandardOutput().trimmed(), "activate");
+}
+
+struct TUnfitCase {
+  std::string Name;
+  // Makes what stands at the private folder's name; false: skip the row.
+  std::function<bool(const QString& path, const QString& elsewhere)> Make;
+  const char* Reason;
+};
+
+class SingleInstanceUnfitFolder : public SingleInstanceTest,
+                                  public ::testing::WithParamInterface<TUnfitCase> {};
+
+// What stands at the private folder's name and is not a folder of the
+// user's own closed to others is never used: the probe reports it and
+// leaves nothing there.
+TEST_P(SingleInstanceUnfitFolder, IsReportedAndLeftAlone) {
+  Env_.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  Env_.insert(QStringLiteral("TMPDIR"), Runtime_.path());
+  const QString path = Runtime_.filePath(QStringLiteral("quenby-mailer-%1").arg(::getuid()));
+  const QString elsewhere = Runtime_.filePath(QStringLiteral("elsewhere"));
+  ASSERT_TRUE(QDir().mkdir(elsewhere));
+  if (!GetParam().Make(path, elsewhere)) {
+    GTEST_SKIP() << "needs root";
+  }
+  auto probe = Start();
+  ASSERT_TRUE(probe->waitForFinished(10000));
+  EXPECT_EQ(probe->exitCode(), 3);
+  EXPECT_EQ(
+      probe->readAllStandardOutput().trimmed(),
+      QStringLiteral("unreachable %1: %2").arg(path, QLatin1String(GetParam().Reason)).toUtf8());
+  EXPECT_TRUE(QDir(elsewhere).isEmpty());
+  if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
+    EXPECT_TRUE(QDir(path).isEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SingleInstanceUnfitFolder,
+    ::testing::Values(TUnfitCase{"OpenToOthers",
+                                 [](const QString& path, const QString&) {
+                                   return QDir().mkdir(path) &&
+                                          ::chmod(QFile::encodeName(path).constData(), 0777) == 0;
+                                 },
+                                 "open to other users"},
+                      TUnfitCase{"ALinkToAFolder",
+                                 [](const QString& path, const QString& elsewhere) {
+                                   return QFile::link(elsewhere, path);
+                                 },
+                                 "not a folder"},
+                      TUnfitCase{"AFile",
+                                 [](const QString& path, const QString&) {
+                                   QFile file(path);
+                                   return file.open(QIODevice::WriteOnly);
+                                 },
+                                 "not a folder"},
+                      TUnfitCase{"AnotherUsers",
+                                 [](const QString& path, const QString&) {
+                                   return ::getuid() == 0 && QDir().mkdir(path) &&
+                                          ::chmod(QFile::encodeName(path).constData(), 0700) == 0 &&
+                                          ::chown(QFile::encodeName(path).constData(), 65534,
+                                                  65534) == 0;
+                                 },
+                                 "owned by another user"}),
+    quenby::test::ByName());
+
+// A socket that cannot listen (its name is longer than the system allows)
+// is reported, not left for a later start to wait on in vain.
+TEST_F(SingleInstanceTest, ASocketThatCannotListenIsReported) {
+  const QString deep = Runtime_.filePath(QString(120, QLatin1Char('d')));
+  ASSERT_TRUE(QDir().mkdir(deep));
+  Env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), deep);
+  auto probe = Start();
+  ASSERT_TRUE(probe->waitForFinished(10000));
+  EXPECT_EQ(probe->exitCode(), 3);
+  const QByteArray said = probe->readAllStandardOutput().trimmed();
+  EXPECT_TRUE(said.startsWith("unreachable " + QFile::encodeName(deep) + "/quenby-mailer-"))
+      << said.constData();
 }
 
 // The program opens each path it was given in an explorer window of the

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -108,6 +110,7 @@ struct TAnswerCase {
   std::vector<TMsgDlgBtn> Buttons;
   int Key;  // Qt key, or 0 for the close button
   int Expected;
+  std::optional<TMsgDlgBtn> Focus = {};  // the button moved to before the key
 };
 
 class MessageAnswerTest : public MessageBox, public ::testing::WithParamInterface<TAnswerCase> {};
@@ -115,6 +118,7 @@ class MessageAnswerTest : public MessageBox, public ::testing::WithParamInterfac
 TEST_P(MessageAnswerTest, KeysAndCloseAnswer) {
   TTntMessageForm form(QStringLiteral("?"), TMsgDlgType::Confirmation, GetParam().Buttons);
   form.show();
+  if (GetParam().Focus) form.Button(*GetParam().Focus)->setFocus();
   if (GetParam().Key == 0)
     form.close();
   else
@@ -133,6 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
         {"OkClose", {Ok}, 0, mrOk},
         {"OkCancelEnter", {Ok, Cancel}, Qt::Key_Return, mrOk},
         {"RetryIgnoreCancelEnter", {Retry, Ignore, Cancel}, Qt::Key_Return, mrRetry},
+        {"EnterOnTheFocusedNo", {Yes, No, Cancel}, Qt::Key_Return, mrNo, No},
+        {"EnterOnTheFocusedCancel", {Ok, Cancel}, Qt::Key_Enter, mrCancel, Cancel},
+        {"EscapeWhateverHasTheFocus", {Yes, No, Cancel}, Qt::Key_Escape, mrCancel, Yes},
     }),
     ByName());
 

@@ -161,6 +161,35 @@ TEST_F(MesgFiles, ListsMessageFilesOfAnyCaseUnderTheirOwnNames) {
   EXPECT_EQ(item->GetFileName(), "a");
 }
 
+// A file that cannot be read as a message (an Outlook compound document)
+// is reported once, not again at every rescan of its folder; once it
+// changes into a message, it is shown.
+TEST_F(MesgFiles, AnUnreadableFileIsReportedOnceNotAtEveryRescan) {
+  const std::string compound =
+      std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0');
+  test::WriteAll(Dir / "outlook.msg", compound);
+  test::WriteAll(Dir / "a.eml", Message("a"));
+  TMesgFileItems items(50ms);
+  TLoadCounter view(items.View());
+  std::atomic<int> reports{0};
+  items.OnFileError = [&](const EStreamError&) { ++reports; };
+  Open(items, view, Dir.Path());
+  EXPECT_EQ(reports.load(), 1);
+
+  test::WriteAll(Dir / "b.eml", Message("b"));
+  ASSERT_TRUE(Eventually([&] { return items.Count() == 2; }));
+  const int loads = view.Loads.load();
+  items.Refresh();
+  ASSERT_TRUE(Eventually([&] { return view.Loads.load() > loads; }));
+  EXPECT_EQ(reports.load(), 1);
+
+  test::WriteAll(Dir / "outlook.msg", Message("converted"));
+  const std::map<std::string, std::string> expected = {
+      {"a.eml", "a"}, {"b.eml", "b"}, {"outlook.msg", "converted"}};
+  ASSERT_TRUE(Eventually([&] { return Shown(items) == expected; }));
+  EXPECT_EQ(reports.load(), 1);
+}
+
 TEST_F(MesgFiles, FollowsFilesCreatedChangedRenamedAndRemoved) {
   for (const char* name : {"one.eml", "two.eml", "three.eml", "four.eml"})
     test::WriteAll(Dir / name, Message(std::string("s-") + name));

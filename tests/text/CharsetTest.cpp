@@ -4,10 +4,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
+
+#include <unicode/ucnv.h>
 
 #include "TestNames.h"
 #include "platform/LegacyCodePage.h"
 #include "text/CharsetConvert.h"
+#include "text/IcuConverters.h"
 
 namespace quenby {
 namespace {
@@ -179,6 +183,27 @@ INSTANTIATE_TEST_SUITE_P(Locales, DefaultCharsetTest,
                                            TLocaleCase{"English", "en_US.UTF-8", "ISO-8859-1"},
                                            TLocaleCase{"PosixC", "C", "ISO-8859-1"}),
                          test::ByName());
+
+// Messages may name thousands of charsets (invented ones, or the many
+// aliases of a few real ones): a thread keeps one converter per ICU
+// converter and a bounded list of names, and every name still decodes.
+TEST_F(CharsetTest, ManyCharsetNamesKeepTheThreadsConvertersBounded) {
+  std::thread worker([] {  // a thread of its own starts with no converters
+    for (int i = 0; i < 3000; ++i)
+      EXPECT_EQ(MesgTextToWide("abc", "x-invented-" + std::to_string(i)), u"abc");
+    UErrorCode status = U_ZERO_ERROR;
+    const std::uint16_t aliases = ucnv_countAliases("ISO-8859-5", &status);
+    ASSERT_GT(aliases, 5);
+    for (std::uint16_t i = 0; i < aliases; ++i) {
+      status = U_ZERO_ERROR;
+      const char* alias = ucnv_getAlias("ISO-8859-5", i, &status);
+      ASSERT_TRUE(U_SUCCESS(status));
+      EXPECT_EQ(MesgTextToWide("\xB0\xB1", alias), u"\u0410\u0411") << alias;
+    }
+    EXPECT_LE(icu_detail::ThreadConverterEntries(), 256u + 8u);
+  });
+  worker.join();
+}
 
 }  // namespace
 }  // namespace quenby

@@ -206,8 +206,10 @@ TMesgItem* TMesgItems::ItemAt(std::int32_t i) const {
 }
 
 void TMesgItems::Clear() {
-  TVirtItems::Clear();
+  // One write lock over the emptying and the counters: a reader never sees
+  // an emptied list that still counts its messages.
   TWriteLock write(Lock());
+  TVirtItems::Clear();
   Loaded_.clear();
   InsertCounter_ = 0;
   for (auto& counter : FlagCounts_) counter.store(0, std::memory_order_relaxed);
