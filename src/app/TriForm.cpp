@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
@@ -96,6 +97,10 @@ TTriForm::TTriForm(TManagerForm& manager, const TExplorerContext& context)
   };
   MesgList_->OnStatusText = [this](const QString& text) { StatusText(text); };
   MesgList_->FindOptions = Context_.Options;
+  // A key pressed right after a click must find the actions already
+  // following the new selection, not the timer's last look.
+  connect(MesgList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [] { ActionRouter().UpdateActions(); });
   setCentralWidget(new QWidget(this));
   MesgList_->setParent(centralWidget());
   BuildMenus();

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -34,9 +33,6 @@ bool IsMenu(const QWidget* widget) {
 TActionRouter::TActionRouter(QObject* parent) : QObject(parent) {
   connect(qApp, &QApplication::focusChanged, this,
           [this](QWidget*, QWidget* now) { FocusChanged(now); });
-  // Before a key is matched against the shortcuts: a selection made just
-  // now must already enable the action its key fires.
-  qApp->installEventFilter(this);
   Timer_.setInterval(kUpdateIntervalMs);
   connect(&Timer_, &QTimer::timeout, this, [this] {
     if (QApplication::activeWindow()) UpdateActions();
@@ -49,11 +45,6 @@ void TActionRouter::AddAction(QAction* action) {
   connect(action, &QObject::destroyed, this, [this, action] { std::erase(Actions_, action); });
   if (!Timer_.isActive()) Timer_.start();
   Update(action, Target());
-}
-
-bool TActionRouter::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ShortcutOverride) UpdateActions();
-  return QObject::eventFilter(watched, event);
 }
 
 void TActionRouter::AddMenu(QMenu* menu) {

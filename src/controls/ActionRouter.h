@@ -3,9 +3,9 @@
 // it finds the target control (the control a context menu was opened for
 // while that menu is open, else the focused control of the active window),
 // updates the action's enabled and visible state on every focus change,
-// before every attached menu shows, before each key is matched against the
-// shortcuts and on a short timer, and resolves the target again when the
-// action fires.
+// before every attached menu shows, when a control says its answers changed
+// (UpdateActions) and on a short timer, and resolves the target again when
+// the action fires.
 //
 // Routed actions (EditActions.h) decide themselves whether they take a
 // target; any other action goes to the nearest IActionTarget from the
@@ -52,9 +52,6 @@ class TActionRouter : public QObject {
   // Shows menu at pos for target: while it is open the actions work on
   // target, whatever has the focus.
   void Popup(QMenu* menu, QWidget* target, const QPoint& globalPos);
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FocusChanged(QWidget* now);
