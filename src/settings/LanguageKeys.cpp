@@ -39,6 +39,7 @@ constexpr auto kKeys = std::to_array<TLangKey>({
     error::DroppedOnOwnFolder,
     error::DropRefused,
     error::ExportWhileLoading,
+    error::FolderFileChanged,
     Numbered(kShellError, 0),
     Numbered(kShellError, 1),
     Numbered(kShellError, 2),

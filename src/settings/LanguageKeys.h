@@ -54,6 +54,7 @@ inline constexpr TLangKey RenameFailed = Numbered(kSection, 21);
 inline constexpr TLangKey DroppedOnOwnFolder = Numbered(kSection, 29);
 inline constexpr TLangKey DropRefused = Numbered(kSection, 40);
 inline constexpr TLangKey ExportWhileLoading = Numbered(kSection, 42);
+inline constexpr TLangKey FolderFileChanged = Numbered(kSection, 47);
 }  // namespace error
 
 namespace para_copier {

@@ -1,5 +1,6 @@
 #include "stores/HeaderBlock.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/Errors.h"
@@ -29,10 +30,12 @@ std::string ReadHeaderBlock(const std::string& path) {
   file.Open(path);
   std::string text;
   std::int64_t offset = 0;
-  while (offset < file.Size()) {
+  const std::int64_t limit = std::min(file.Size(), kMaxHeaderBlock);
+  while (offset < limit) {
     const std::size_t scanned = text.size() > 3 ? text.size() - 3 : 0;
-    text.resize(static_cast<std::size_t>(offset + kChunk));
-    const std::int64_t got = file.ReadAt(offset, text.data() + offset, kChunk);
+    const std::int64_t want = std::min(kChunk, limit - offset);
+    text.resize(static_cast<std::size_t>(offset + want));
+    const std::int64_t got = file.ReadAt(offset, text.data() + offset, want);
     text.resize(static_cast<std::size_t>(offset + got));
     if (got <= 0) break;
     offset += got;

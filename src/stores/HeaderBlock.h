@@ -1,14 +1,19 @@
 #pragma once
 // The header block of a message file, read without the body.
 
+#include <cstdint>
 #include <string>
 
 namespace quenby {
 
+// Where reading stops when no empty line comes: a file of gigabytes with
+// no end to its headers is not read whole into memory.
+inline constexpr std::int64_t kMaxHeaderBlock = std::int64_t{1} << 20;
+
 // The file's bytes up to and including the empty line that ends the
-// headers (all of it when there is none). Raises EStreamError: CannotOpen
-// for a file that is gone or unreadable, Read for an I/O error, Stream
-// (damaged or of another kind) for an Outlook compound document.
+// headers (its first kMaxHeaderBlock bytes when there is none within them). Raises EStreamError:
+// CannotOpen for a file that is gone or unreadable, Read for an I/O error, Stream (damaged or of
+// another kind) for an Outlook compound document.
 std::string ReadHeaderBlock(const std::string& path);
 
 }  // namespace quenby

@@ -9,13 +9,38 @@
 #include "platform/Errors.h"
 #include "platform/FileTimes.h"
 #include "platform/Paths.h"
+#include "settings/GlobStrings.h"
+#include "settings/LanguageKeys.h"
 
 namespace quenby {
 
-void TOeTextFile::ReadMessage(std::int64_t bodyOffset, TStream& stream, bool headersOnly) {
+EFolderFileChanged::EFolderFileChanged(const std::string& path)
+    : EStreamError(TStreamErrorKind::Read, path,
+                   "the folder file changed on disk since its messages were listed") {}
+
+void TOeTextFile::Open() {
   std::lock_guard guard(Lock_);
   File_.OpenFile(Path_);
-  File_.ReadMessage(bodyOffset, &stream, headersOnly);
+}
+
+void TOeTextFile::ReadMessage(std::int64_t bodyOffset, TStream& stream, bool headersOnly) {
+  std::lock_guard guard(Lock_);
+  // Checked before the read (a closed file would be reopened by name) and
+  // after it (the file may change meanwhile); only then is the text given.
+  Changed_ = Changed_ || File_.ChangedSinceOpen();
+  if (Changed_) throw EFolderFileChanged(Path_);
+  TFastMemoryStream text(16384);
+  File_.ReadMessage(bodyOffset, &text, headersOnly);
+  Changed_ = File_.ChangedSinceOpen();
+  if (Changed_) throw EFolderFileChanged(Path_);
+  text.SaveToStream(stream);
+}
+
+bool TOeTextFile::TakeChangeReport() {
+  std::lock_guard guard(Lock_);
+  if (!Changed_ || Reported_) return false;
+  Reported_ = true;
+  return true;
 }
 
 std::vector<TDbxProblem> TOeTextFile::TakeProblems() {
@@ -59,12 +84,22 @@ void TMesgOeItem::LoadMessage(TMimeMessage& message, bool headersOnly) const {
   message.Clear();
   if (!Info_) return;
   TFastMemoryStream stream(16384);
-  File_->ReadMessage(Info_->BodyOffset, stream, true);
+  ReadText(stream, true);
   message.Parse(stream.ToString(), true, File_->Path());
 }
 
 void TMesgOeItem::SaveToStream(TStream& stream) const {
-  if (Info_) File_->ReadMessage(Info_->BodyOffset, stream, false);
+  if (Info_) ReadText(stream, false);
+}
+
+void TMesgOeItem::ReadText(TStream& stream, bool headersOnly) const {
+  try {
+    File_->ReadMessage(Info_->BodyOffset, stream, headersOnly);
+  } catch (const EFolderFileChanged&) {
+    if (File_->TakeChangeReport())
+      static_cast<TMesgOeItems*>(Owner())->FolderFileChanged(File_->Path());
+    throw;
+  }
 }
 
 TMesgOeItems::TMesgOeItems() {
@@ -97,9 +132,20 @@ void TMesgOeItems::SetFile(const std::string& name) {
   if (auto* monitor = static_cast<TMonitorFolder*>(Monitor_.load())) monitor->RequestPlan(2);
 }
 
+void TMesgOeItems::FolderFileChanged(const std::string& path) {
+  if (path != FileName()) return;
+  ChangeNotice_ = true;
+  if (auto* monitor = static_cast<TMonitorFolder*>(Monitor_.load())) monitor->RequestPlan(2);
+}
+
 void TMesgOeItems::ReadFile(const std::string& name) {
   Clear();
-  SetStatusText({});
+  if (ChangeNotice_.exchange(false)) {
+    SetStatusText(LangText(lang::error::FolderFileChanged));
+    PostToView(WM_ITEMS_STATUS);
+  } else {
+    SetStatusText({});
+  }
   TextFile_ = std::make_shared<TOeTextFile>(name);
   Loading_ = true;
   struct TDone {
@@ -108,6 +154,8 @@ void TMesgOeItems::ReadFile(const std::string& name) {
   } done{*this};
   OEFile_.ClearProblems();
   try {
+    // The text file first: a change after it opens is noticed by its reads.
+    TextFile_->Open();
     OEFile_.OpenFile(name);
     OEFile_.ReadTree();
   } catch (...) {
@@ -159,6 +207,12 @@ void TMesgOeItems::AddRecord(std::unique_ptr<Toe5_MessageInfo> info) {
     item->FillFromMessage(ScratchMessage);
     item->SetInfo(std::move(info));
     AddLoaded(std::move(item));
+  } catch (const EFolderFileChanged&) {
+    // Every later read of this load would fail alike: the folder is read
+    // again, which abandons this load at once on the monitor.
+    if (TextFile_->TakeChangeReport()) FolderFileChanged(TextFile_->Path());
+    CheckPlan();
+    throw;
   } catch (const std::bad_alloc&) {
     // The text is bounded by the file's size, but the file may be larger
     // than memory: the message is left out and the load goes on.

@@ -14,18 +14,33 @@
 
 #include "model/FastMemoryStream.h"
 #include "model/mail/MesgItems.h"
+#include "platform/Errors.h"
 #include "stores/OEFile.h"
 #include "transfer/MonitorFolders.h"
 
 namespace quenby {
 
+// Raised for a read through a folder file that changed on disk since its
+// load opened it: the load's offsets would read another message's text.
+class EFolderFileChanged : public EStreamError {
+ public:
+  explicit EFolderFileChanged(const std::string& path);
+};
+
 // A folder file opened for reading message texts; shared by the items of
-// one load and by the loader's header reads.
+// one load and by the loader's header reads. It is never reopened: once
+// the file on disk is another (the mail program compacted it, or a newer
+// copy replaced it), every read raises EFolderFileChanged and appends
+// nothing.
 class TOeTextFile {
  public:
   explicit TOeTextFile(std::string path) : Path_(std::move(path)) {}
   const std::string& Path() const noexcept { return Path_; }
+  // Opens the file as the load sees it; raises the "cannot open" error.
+  void Open();
   void ReadMessage(std::int64_t bodyOffset, TStream& stream, bool headersOnly);
+  // True once, for the first read that found the file changed.
+  bool TakeChangeReport();
   // What the reads skipped since the last call.
   std::vector<TDbxProblem> TakeProblems();
 
@@ -33,6 +48,8 @@ class TOeTextFile {
   const std::string Path_;
   std::mutex Lock_;  // the reader keeps a window of the file
   TOEFile File_;
+  bool Changed_ = false;  // under Lock_
+  bool Reported_ = false;
 };
 
 class TMesgOeItems;
@@ -53,6 +70,9 @@ class TMesgOeItem : public TMesgItem {
   void SaveToStream(TStream& stream) const override;
 
  private:
+  // A changed folder file is reported to the list before the error goes on.
+  void ReadText(TStream& stream, bool headersOnly) const;
+
   const std::shared_ptr<TOeTextFile> File_;
   std::unique_ptr<Toe5_MessageInfo> Info_;  // set before the item is added
 };
@@ -81,6 +101,10 @@ class TMesgOeItems : public TMesgItems {
   // The file the last load read, whose offsets the problems give; only
   // once the load has ended.
   std::string LoadedFileName() const { return TextFile_ ? TextFile_->Path() : std::string(); }
+  // An item found its folder file changed on disk: when that is still the
+  // list's file, it is read again on the monitor, and the status text of
+  // that load says why. Any thread.
+  void FolderFileChanged(const std::string& path);
 
  private:
   void Load();
@@ -90,6 +114,7 @@ class TMesgOeItems : public TMesgItems {
   mutable std::mutex NameLock_;
   std::string FileName_;
   std::atomic<bool> Loading_{false};
+  std::atomic<bool> ChangeNotice_{false};  // the next load says the file changed
   // The loader's own: the walk, the texts of the load, one message's text.
   TOEFile OEFile_;
   std::shared_ptr<TOeTextFile> TextFile_;

@@ -52,6 +52,9 @@ class TOEFile {
   // (an offline file, a POP3 id list, anything else).
   void OpenFile(const std::string& fullName);
   void CloseFile() noexcept;
+  // True when the file is not open or is no longer the one opened: its
+  // inode, size or modification time differ, or it is gone.
+  bool ChangedSinceOpen() const { return !File_.IsOpen() || File_.ChangedOnDisk(); }
 
   // Reports every record in tree order (nothing when ItemCount() < 1).
   void ReadTree();

@@ -1,22 +1,23 @@
 #include "stores/OeFolderTree.h"
 
-#include <unicode/ucol.h>
+#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/CaseFold.h"
 #include "platform/LegacyCodePage.h"
 #include "settings/WideText.h"
+#include "text/Collation.h"
 
 namespace quenby {
 namespace {
 
 constexpr std::string_view kRootName = "Outlook Express";
-
-struct TCloseCollator {
-  void operator()(UCollator* collator) const { ucol_close(collator); }
-};
 
 std::u16string Folded(const std::string& utf8) {
   const std::u16string text = Utf8ToUtf16(utf8);
@@ -30,21 +31,9 @@ std::u16string Folded(const std::string& utf8) {
   return folded;
 }
 
-// The user's collation of the case-folded names (some locales, the POSIX
-// one among them, put every capital first even at secondary strength); one
-// collator per thread, as ICU's are not shared.
-int CompareNames(const std::string& a, const std::string& b) {
-  thread_local const std::unique_ptr<UCollator, TCloseCollator> collator = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UCollator, TCloseCollator> opened(ucol_open(nullptr, &status));
-    return U_FAILURE(status) ? nullptr : std::move(opened);
-  }();
-  const std::u16string wa = Folded(a), wb = Folded(b);
-  if (!collator) return CompareTextFold(wa, wb);
-  return ucol_strcoll(collator.get(), wa.data(), static_cast<int32_t>(wa.size()), wb.data(),
-                      static_cast<int32_t>(wb.size()));
-}
-
+// A crafted folder list may chain its records into any depth or tie them
+// into cycles: the tree is built with an explicit stack, each record is
+// taken once (linear time), and nothing below kOeMaxFolderDepth is shown.
 class TTreeBuilder {
  public:
   explicit TTreeBuilder(std::vector<std::unique_ptr<Toe5_FolderInfo>> records)
@@ -76,16 +65,39 @@ class TTreeBuilder {
     return node;
   }
 
-  void AttachChildren(TOeFolderNode& node) {
-    const std::int32_t id = node.Info->FolderId;
-    for (;;) {
-      const auto child = std::find_if(Records_.begin(), Records_.end(),
-                                      [id](const auto& r) { return r->ParentId == id; });
-      if (child == Records_.end()) return;
-      node.Children.push_back(MakeNode(std::move(*child)));
-      Records_.erase(child);
-      AttachChildren(node.Children.back());
+  // Depth first, each node takes the first record still waiting for its
+  // id, attaches that record's children, then takes the next one: a record
+  // whose id another record repeats hangs under the first of them reached.
+  void AttachChildren(TOeFolderNode& top) {
+    // The records waiting for each parent id, as lists in file order.
+    constexpr std::size_t kNone = SIZE_MAX;
+    std::unordered_map<std::int32_t, std::size_t> waiting;  // ParentId -> first record
+    waiting.reserve(Records_.size());
+    std::vector<std::size_t> next(Records_.size(), kNone);
+    for (std::size_t i = Records_.size(); i-- > 0;) {
+      auto [first, fresh] = waiting.try_emplace(Records_[i]->ParentId, i);
+      if (!fresh) next[i] = std::exchange(first->second, i);
     }
+    struct TFrame {
+      TOeFolderNode* Node;  // only the top frame's children grow, so this stays valid
+      std::size_t Depth;
+    };
+    std::vector<TFrame> stack{{&top, 0}};
+    while (!stack.empty()) {
+      const TFrame frame = stack.back();
+      const auto children = frame.Depth < kOeMaxFolderDepth
+                                ? waiting.find(frame.Node->Info->FolderId)
+                                : waiting.end();
+      if (children == waiting.end() || children->second == kNone) {
+        stack.pop_back();
+        continue;
+      }
+      const std::size_t i = children->second;
+      children->second = next[i];
+      frame.Node->Children.push_back(MakeNode(std::move(Records_[i])));
+      stack.push_back({&frame.Node->Children.back(), frame.Depth + 1});
+    }
+    Records_.erase(std::remove(Records_.begin(), Records_.end(), nullptr), Records_.end());
   }
 
   std::ptrdiff_t SpecialRank(const TOeFolderNode& node) const {
@@ -93,14 +105,34 @@ class TTreeBuilder {
     return it == Specials_.end() ? -1 : it - Specials_.begin();
   }
 
+  // The specials first in file order, then by the user's collation of the
+  // case-folded names (some locales, the POSIX one among them, put every
+  // capital first even at secondary strength), one key per name. The
+  // recursion is as deep as the tree, which kOeMaxFolderDepth bounds.
   void Sort(TOeFolderNode& node) {
-    std::stable_sort(node.Children.begin(), node.Children.end(),
-                     [this](const TOeFolderNode& a, const TOeFolderNode& b) {
-                       const auto ra = SpecialRank(a), rb = SpecialRank(b);
-                       if (ra >= 0 || rb >= 0) return ra >= 0 && (rb < 0 || ra < rb);
-                       return CompareNames(a.Name, b.Name) < 0;
-                     });
-    for (auto& child : node.Children) Sort(child);
+    auto& children = node.Children;
+    if (children.size() > 1) SortLevel(children);
+    for (auto& child : children) Sort(child);
+  }
+
+  void SortLevel(std::vector<TOeFolderNode>& children) const {
+    std::vector<std::ptrdiff_t> ranks(children.size());
+    std::vector<std::string> keys(children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      ranks[i] = SpecialRank(children[i]);
+      if (ranks[i] < 0) keys[i] = CollationKey(Folded(children[i].Name));
+    }
+    std::vector<std::size_t> order(children.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      const auto ra = ranks[a], rb = ranks[b];
+      if (ra >= 0 || rb >= 0) return ra >= 0 && (rb < 0 || ra < rb);
+      return keys[a] < keys[b];
+    });
+    std::vector<TOeFolderNode> sorted;
+    sorted.reserve(children.size());
+    for (const std::size_t i : order) sorted.push_back(std::move(children[i]));
+    children = std::move(sorted);
   }
 
   std::vector<std::unique_ptr<Toe5_FolderInfo>> Records_;

@@ -3,7 +3,9 @@
 // folder list: the root record ("Outlook Express", no file of its own) on
 // top, the first six records after it (the special folders) first at their
 // level in file order, every other level by name ignoring case. Records
-// that never find their parent are left out.
+// that never find their parent are left out, and so are folders more than
+// kOeMaxFolderDepth levels below the top: a crafted list may chain its
+// records into any depth. Built in linear time, off the GUI thread.
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +22,7 @@ struct TOeFolderNode {
 };
 
 inline constexpr std::size_t kOeSpecialFolders = 6;
+inline constexpr std::size_t kOeMaxFolderDepth = 64;
 
 // Takes the records in file order. Without a root record the result has
 // no Info (an empty tree).

@@ -140,10 +140,12 @@ void ReadMailbox(TMemMesgItems& items, const std::string& path, TExtThread* thre
   std::size_t filled = 0;     // bytes of buffer holding file bytes
   std::int64_t offset = 0;    // next file offset to read
   std::int64_t skipped = -1;  // the offset of the message being skipped, or -1
+  // The file is read up to the size it had when the load began: another
+  // program may keep appending to it, and the load must end.
+  const std::int64_t size = file.Size();
   for (;;) {
     // A full buffer holds one message that has not ended yet.
-    if (filled == buffer.size() && skipped < 0 &&
-        !GrowBuffer(buffer, file.Size() - offset, maxMessage))
+    if (filled == buffer.size() && skipped < 0 && !GrowBuffer(buffer, size - offset, maxMessage))
       skipped = base;
     if (filled == buffer.size() && skipped >= 0) {
       // Only the end of what was read stays, behind a byte that is no line
@@ -156,14 +158,15 @@ void ReadMailbox(TMemMesgItems& items, const std::string& path, TExtThread* thre
       buffer.resize(kPieceSize);
       buffer.shrink_to_fit();
     }
-    const std::int64_t read = file.ReadAt(offset, buffer.data() + filled,
-                                          static_cast<std::int64_t>(buffer.size() - filled));
+    const std::int64_t want =
+        std::min(static_cast<std::int64_t>(buffer.size() - filled), size - offset);
+    const std::int64_t read = want > 0 ? file.ReadAt(offset, buffer.data() + filled, want) : 0;
     offset += read;
     filled += static_cast<std::size_t>(read);
     if (base == 0 && skipped < 0 && IsBinaryMailbox(std::string_view(buffer.data(), filled)))
       throw EStreamError(TStreamErrorKind::Stream, path,
                          "a binary mailbox (JMF6), which is not read");
-    const bool atEnd = read == 0 || offset >= file.Size();
+    const bool atEnd = read == 0 || offset >= size;
     const std::string_view bytes(buffer.data(), filled);
     const std::size_t rest = ScanMailbox(bytes, atEnd, [&](const TMailboxSpan& span) {
       if (skipped >= 0 && span.Offset == 0) {

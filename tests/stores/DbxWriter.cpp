@@ -144,10 +144,10 @@ void TDbxWriter::Save(const std::string& path) const {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-TDbxFileBuilder::TDbxFileBuilder(const std::string& path)
+TDbxFileBuilder::TDbxFileBuilder(const std::string& path, std::uint32_t type)
     : File_(std::fopen(path.c_str(), "wb")), Path_(path), End_(0) {
   if (!File_) throw std::runtime_error("cannot create " + path);
-  Append(EncodeHeader(kTypeMessages));
+  Append(EncodeHeader(type));
 }
 
 TDbxFileBuilder::~TDbxFileBuilder() {
@@ -188,6 +188,15 @@ void TDbxFileBuilder::AddMessage(std::uint32_t index, std::string_view text, std
       Direct(0x91, static_cast<std::uint32_t>(std::min<std::int64_t>(size, 0xFFFFFF))));
   properties.push_back(Stored(0x12, FileTime(receivedTime)));
   properties.push_back(Stored(0x02, FileTime(receivedTime)));
+  AddRecord(properties);
+}
+
+void TDbxFileBuilder::AddFolder(const TDbxFolder& f) {
+  AddRecord({Direct(0x80, f.Id), Direct(0x81, f.Parent), Stored(0x02, CString(f.Name)),
+             f.File.empty() ? Stored(0x06, Dword(0)) : Stored(0x03, CString(f.File))});
+}
+
+void TDbxFileBuilder::AddRecord(const std::vector<TDbxProperty>& properties) {
   Records_.push_back(End_);
   Append(EncodeRecord(End_, properties));
 }
@@ -250,6 +259,12 @@ std::int64_t TDbxFileBuilder::Finish() {
   if (std::fclose(File_) != 0) throw std::runtime_error("cannot write " + Path_);
   File_ = nullptr;
   return End_;
+}
+
+void WriteFolderList(const std::string& path, const std::vector<TDbxFolder>& folders) {
+  TDbxFileBuilder builder(path, kTypeFolders);
+  for (const auto& f : folders) builder.AddFolder(f);
+  builder.Finish();
 }
 
 }  // namespace quenby::test

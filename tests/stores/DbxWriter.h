@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "stores/DbxLayout.h"
+
 namespace quenby::test {
 
 struct TDbxProperty {
@@ -63,6 +65,13 @@ class TDbxWriter {
   std::string Bytes_;
 };
 
+struct TDbxFolder {
+  std::uint32_t Id;
+  std::uint32_t Parent;
+  std::string Name;
+  std::string File;  // empty: no file of its own
+};
+
 // Encoders shared by both writers.
 std::string EncodeRecord(std::int64_t at, const std::vector<TDbxProperty>& properties,
                          std::int64_t lengthOverride = -1);
@@ -75,17 +84,20 @@ std::string EncodeHeader(std::uint32_t type);
 // come, then the index tree, then the header fields.
 class TDbxFileBuilder {
  public:
-  explicit TDbxFileBuilder(const std::string& path);
+  // type: the dword at offset 4 (message file or folder list).
+  explicit TDbxFileBuilder(const std::string& path, std::uint32_t type = dbx::kTypeMessages);
   ~TDbxFileBuilder();
   TDbxFileBuilder(const TDbxFileBuilder&) = delete;
   TDbxFileBuilder& operator=(const TDbxFileBuilder&) = delete;
 
   void AddMessage(std::uint32_t index, std::string_view text, std::uint32_t flags,
                   std::uint64_t receivedTime);
+  void AddFolder(const TDbxFolder& folder);
   // Writes the tree and the header; returns the file size.
   std::int64_t Finish();
 
  private:
+  void AddRecord(const std::vector<TDbxProperty>& properties);
   struct TTreeNode {
     std::vector<TDbxEntry> Entries;
     std::int64_t Child = 0;
@@ -101,5 +113,8 @@ class TDbxFileBuilder {
   std::int64_t End_;
   std::vector<std::int64_t> Records_;
 };
+
+// A folder list holding the folders in file order.
+void WriteFolderList(const std::string& path, const std::vector<TDbxFolder>& folders);
 
 }  // namespace quenby::test

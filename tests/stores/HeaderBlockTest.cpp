@@ -10,6 +10,8 @@ namespace {
 
 TEST(HeaderBlock, EndsAfterTheEmptyLineWhateverTheLineEnds) {
   const std::string longHeader = "X-Long: " + std::string(16384 - 10, 'x') + "\r\n";
+  std::string endless;
+  while (endless.size() < 3 * std::size_t(kMaxHeaderBlock)) endless += longHeader;
   struct TCase {
     const char* Name;
     std::string File;
@@ -21,6 +23,9 @@ TEST(HeaderBlock, EndsAfterTheEmptyLineWhateverTheLineEnds) {
       {"no body", "A: 1\r\nB: 2\r\n", "A: 1\r\nB: 2\r\n"},
       // The empty line straddles the first read.
       {"across reads", longHeader + "\r\nbody", longHeader + "\r\n"},
+      // No end to the headers: reading stops at the bound.
+      {"no empty line within the bound", endless + "\r\nbody",
+       endless.substr(0, std::size_t(kMaxHeaderBlock))},
   };
   test::TTempDir dir;
   for (const TCase& c : cases) {

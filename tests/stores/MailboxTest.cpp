@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "TempDir.h"
@@ -201,6 +202,42 @@ TEST(Mailbox, MessagesAcrossReadPiecesSplitAlike) {
   EXPECT_EQ(loaded.Keys, keys);
   ASSERT_EQ(loaded.Subjects.size(), 40u);
   EXPECT_EQ(loaded.Subjects[39], "39");
+}
+
+// Another program appends to the mailbox while it loads: the load reads
+// the file as it was when it began, and ends.
+TEST(Mailbox, AMailboxGrowingWhileReadIsReadToItsSizeAtTheStart) {
+  class TAppendingItems : public TMemMesgItems {
+   public:
+    explicit TAppendingItems(std::string path) : Path_(std::move(path)) {}
+    void MergeBatch(std::vector<TObject*>& batch) override {
+      if (!Appended_) {
+        Appended_ = true;
+        std::string more;
+        for (int i = 0; i < 100; ++i) more += "From b Tue Mar  5 14:03:07 2002\nSubject: new\n\n";
+        std::ofstream(Path_, std::ios::binary | std::ios::app) << more;
+      }
+      TMemMesgItems::MergeBatch(batch);
+    }
+
+   private:
+    const std::string Path_;
+    bool Appended_ = false;
+  };
+  // A first batch of small messages merged while the first piece of the
+  // file is read, then a message longer than that piece.
+  std::string box;
+  for (int i = 0; i < 200; ++i) box += "From a Tue Mar  5 14:03:07 2002\nSubject: old\n\nx\n\n";
+  box += "From a Tue Mar  5 14:03:07 2002\nSubject: long\n\n";
+  const std::string line = std::string(99, 'x') + "\n";
+  while (box.size() < (std::size_t{9} << 20)) box += line;
+  box += "\nFrom a Tue Mar  5 14:03:07 2002\nSubject: last\n\nx\n";
+  TTempDir dir;
+  WriteAll(dir / "box.mbox", box);
+  TAppendingItems items(dir / "box.mbox");
+  LoadMailbox(items, dir / "box.mbox");
+  EXPECT_EQ(items.Count(), 202);
+  EXPECT_EQ(items.IndexOfKey(std::to_string(box.size())), -1);
 }
 
 // A message larger than the load may hold is left out with an error that

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "model/RecordingView.h"
 #include "platform/FileTimes.h"
 #include "settings/GlobStrings.h"
+#include "settings/LanguageKeys.h"
 #include "stores/MesgOeItems.h"
 
 namespace quenby::test {
@@ -192,6 +194,37 @@ TEST_F(MesgOeItemsTest, ItemReadsItsOwnFileWhileAnotherLoads) {
   const auto* fresh = items.ItemAt(items.IndexOfKey("1"));
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(SavedText(*fresh), TextOf(1, std::string(2000, 'x') + "\r\n"));
+}
+
+// The mail program compacts the folder file, or a newer copy replaces it,
+// while its messages are shown: no item reads another message's text; the
+// folder is read again and the status text says why.
+TEST_F(MesgOeItemsTest, FolderFileChangedOnDiskIsReadAgain) {
+  const std::string path = Dir.Path() + "f.dbx";
+  const std::vector<TMessage> compacted{{2, TextOf(2)}, {3, TextOf(3)}, {4, TextOf(4)}};
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "rewritten in place" : "replaced by another file");
+    WriteFolder(path, {{1, TextOf(1)}, {2, TextOf(2)}});
+    TMesgOeItems items;
+    TRecordingView view(items.View());
+    items.SetFile(path);
+    ASSERT_TRUE(WaitUntil([&] { return !items.Loading() && items.Count() == 2; }));
+    TItemRef<TSyncItem> held(items.AcquireItem(items.IndexOfKey("1")));
+    ASSERT_TRUE(held);
+    if (inPlace) {
+      WriteFolder(path, compacted);
+    } else {
+      WriteFolder(Dir.Path() + "new.dbx", compacted);
+      std::filesystem::rename(Dir.Path() + "new.dbx", path);
+    }
+    TFastMemoryStream stream;
+    EXPECT_THROW(static_cast<TMesgOeItem*>(held.get())->SaveToStream(stream), EStreamError);
+    EXPECT_EQ(stream.Size(), 0);
+    const std::set<std::string> keys{"2", "3", "4"};
+    ASSERT_TRUE(WaitUntil([&] { return !items.Loading() && Keys(items) == keys; }));
+    EXPECT_EQ(items.StatusText(), LangText(lang::error::FolderFileChanged));
+    EXPECT_EQ(SavedText(*items.ItemAt(items.IndexOfKey("3"))), TextOf(3));
+  }
 }
 
 TEST_F(MesgOeItemsTest, DestroyedInTheMiddleOfALoad) {

@@ -93,6 +93,14 @@ const TTreeCase kTreeCases[] = {
       {5, 5, "Self parent", "d.dbx"}},
      "Outlook Express 0\n  Local Folders 1\n    First 5\n      Child 8\n      Self parent 5\n"
      "    Second 5\n"},
+    {"ParentCyclesAreLeftOut",
+     {kRoot,
+      {1, 0, "Local Folders", ""},
+      {30, 31, "Cycle A", "a.dbx"},
+      {31, 30, "Cycle B", "b.dbx"},
+      {32, 32, "Own parent", "c.dbx"},
+      {4, 1, "Inbox", "Inbox.dbx"}},
+     "Outlook Express 0\n  Local Folders 1\n    Inbox 4\n"},
     {"RootNameIgnoresCaseAndNeedsNoFile",
      {{3, -1, "Outlook Express", "x.dbx"}, {2, -1, "OUTLOOK EXPRESS", ""}, {1, 0, "Local", ""}},
      "OUTLOOK EXPRESS 0\n  Outlook Express 3\n  Local 1\n"},
@@ -107,6 +115,22 @@ TEST_P(OeFolderTreeTest, BuildsTheOrderedTree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, OeFolderTreeTest, ::testing::ValuesIn(kTreeCases), ByName());
+
+// A crafted list chains its folders: the tree is built without recursion
+// and in linear time, and shows the first kOeMaxFolderDepth levels.
+TEST(OeFolderTree, LongParentChainShowsItsFirstLevels) {
+  std::vector<TRecord> chain{kRoot, {1, 0, "Local Folders", ""}};
+  for (std::int32_t id = 2; id < 100'002; ++id) chain.push_back({id, id - 1, "F", ""});
+  const TOeFolderNode tree = BuildOeFolderTree(Records(chain));
+  std::size_t depth = 0;
+  const TOeFolderNode* node = &tree;
+  for (; !node->Children.empty(); node = &node->Children.front()) {
+    ASSERT_EQ(node->Children.size(), 1u);
+    ++depth;
+  }
+  EXPECT_EQ(depth, kOeMaxFolderDepth);
+  EXPECT_EQ(node->Info->FolderId, std::int32_t(kOeMaxFolderDepth));
+}
 
 TEST(OeFolderTree, RealFolderListBuildsItsTree) {
   TOEFile file;

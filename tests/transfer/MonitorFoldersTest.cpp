@@ -154,19 +154,21 @@ TEST(MonitorFolder, ABurstOfChangesGivesOneJobPerQuietPeriod) {
   TJournal journal;
   TMonitorRef m;
   new TMonitorFolder(
-      &m.Ref, {}, [&](TMonitorFolder&) { journal.Add(1); }, 200ms);
+      &m.Ref, {}, [&](TMonitorFolder&) { journal.Add(1); }, 1s);
   m.Get()->WatchFolder(dir.Path);
   ASSERT_EQ(m.Get()->LastError(), 0);
+  // The quiet period is far longer than the 10 ms between changes, so that a
+  // loaded machine's late wake-ups cannot split the burst.
   for (int i = 0; i < 100; ++i) {  // 100 files over about a second
     Touch(dir.Path / ("a" + std::to_string(i) + ".eml"));
     std::this_thread::sleep_for(10ms);
   }
   ASSERT_TRUE(WaitUntil([&] { return journal.Count() >= 1; }));
-  std::this_thread::sleep_for(600ms);
+  std::this_thread::sleep_for(1500ms);
   EXPECT_EQ(journal.Count(), 1u);
   for (int i = 0; i < 10; ++i) Touch(dir.Path / ("b" + std::to_string(i) + ".eml"));
   ASSERT_TRUE(WaitUntil([&] { return journal.Count() >= 2; }));
-  std::this_thread::sleep_for(600ms);
+  std::this_thread::sleep_for(1500ms);
   EXPECT_EQ(journal.Count(), 2u);
 }
 

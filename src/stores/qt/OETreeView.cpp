@@ -25,7 +25,7 @@ class TFoldersReadEvent : public QEvent {
   explicit TFoldersReadEvent(std::uint64_t generation)
       : QEvent(EventType(WM_OE_FOLDERS_READ)), Generation(generation) {}
   const std::uint64_t Generation;
-  std::vector<std::unique_ptr<Toe5_FolderInfo>> Records;
+  TOeFolderNode Tree;    // built on the reading thread
   std::u16string Error;  // the reason the list could not be read
 };
 
@@ -33,25 +33,26 @@ QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// On the reading thread: the records of the folder list, or the error.
+// On the reading thread: the folder tree, or the error. A crafted list
+// of many records must not hold up the window, so the tree is built here.
 void ReadFolders(TExtThread& thread, const std::string& name, TFoldersReadEvent& result) {
   try {
+    std::vector<std::unique_ptr<Toe5_FolderInfo>> records;
     TOEFile file;
     file.OnFolder = [&](std::unique_ptr<Toe5_FolderInfo> info) {
-      if (info) result.Records.push_back(std::move(info));
+      if (info) records.push_back(std::move(info));
       thread.CheckBreak();
     };
     file.OpenFile(name);
     if (!file.IsFoldersFile())
       throw EStreamError(TStreamErrorKind::Stream, name, "a mail folder, not a folder list");
     file.ReadTree();
+    result.Tree = BuildOeFolderTree(std::move(records));
   } catch (const EBreakThread&) {
     throw;
   } catch (const EStreamError& e) {
-    result.Records.clear();
     result.Error = SectionText(static_cast<std::int32_t>(e.Kind()), TLangSection::Error);
   } catch (const std::exception&) {
-    result.Records.clear();
     result.Error =
         SectionText(static_cast<std::int32_t>(TStreamErrorKind::Stream), TLangSection::Error);
   }
@@ -96,7 +97,7 @@ bool TOETreeView::event(QEvent* event) {
   // The message shown before the rebuild is shown again once its folder
   // is selected (SetMesgName holds it over the reload).
   const std::string key = MesgListView() ? MesgListView()->MesgName() : std::string();
-  BuildTree(BuildOeFolderTree(std::move(read.Records)));
+  BuildTree(std::move(read.Tree));
   if (MesgListView() && !key.empty()) MesgListView()->SetMesgName(key);
   if (OnFoldersRead) OnFoldersRead(this);
   return true;
@@ -107,6 +108,7 @@ void TOETreeView::BuildTree(TOeFolderNode tree) {
   TOeNode* select = nullptr;
   setUpdatesEnabled(false);
   clear();
+  // Recursive: the tree is at most kOeMaxFolderDepth deep.
   const std::function<void(TOeFolderNode&, TOeNode*)> add = [&](TOeFolderNode& folder,
                                                                 TOeNode* parent) {
     const bool isPending = &folder == pending;

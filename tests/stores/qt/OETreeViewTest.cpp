@@ -7,37 +7,13 @@
 #include "QtWait.h"
 #include "settings/GlobStrings.h"
 #include "stores/DbxLayout.h"
+#include "stores/OeFolderTree.h"
 #include "stores/qt/OETreeView.h"
 
 namespace quenby::test {
 namespace {
 
 const std::string kStore = std::string(QUENBY_TEST_DATA) + "/dbx/";
-
-struct TFolder {
-  std::uint32_t Id;
-  std::uint32_t Parent;
-  std::string Name;
-  std::string File;  // empty: no file of its own
-};
-
-void WriteFolderList(const std::string& path, const std::vector<TFolder>& folders) {
-  TDbxWriter w(dbx::kTypeFolders);
-  w.SetItemCount(static_cast<std::int32_t>(folders.size()));
-  w.SetRoot(0x3000);
-  std::vector<TDbxEntry> entries;
-  std::int64_t at = 0x4000;
-  for (const auto& f : folders) {
-    entries.push_back({at});
-    std::vector<TDbxProperty> properties{Direct(0x80, f.Id), Direct(0x81, f.Parent),
-                                         Stored(0x02, CString(f.Name))};
-    properties.push_back(f.File.empty() ? Stored(0x06, Dword(0)) : Stored(0x03, CString(f.File)));
-    w.PutRecord(at, properties);
-    at += 0x100;
-  }
-  w.PutNode(0x3000, entries);
-  w.Save(path);
-}
 
 std::string Render(QTreeWidgetItem* item, int depth = 0) {
   std::string out = std::string(std::size_t(depth) * 2, ' ') +
@@ -127,6 +103,20 @@ TEST_F(OETreeViewTest, UnreadableFolderListGivesTheErrorText) {
   Tree.SetDbxFileName(kStore + "Inbox.dbx");
   ASSERT_TRUE(WaitFor([&] { return Builds == 3; }));
   EXPECT_FALSE(Tree.StatusText().isEmpty());
+}
+
+// A crafted list of a long parent chain and a parent cycle: built off the
+// GUI thread, shown to the depth limit, the cycle left out.
+TEST_F(OETreeViewTest, CraftedChainShowsItsFirstLevels) {
+  Tree.SetDbxFileName(std::string(QUENBY_TEST_DATA) + "/broken/folder-chain.dbx");
+  ASSERT_TRUE(WaitFor([&] { return Builds == 1; }));
+  std::size_t depth = 0;
+  QTreeWidgetItem* node = Tree.FirstNode();
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(Tree.topLevelItemCount(), 1);
+  EXPECT_EQ(node->childCount(), 1);  // "Local Folders", no cycle
+  for (; node->childCount() > 0; node = node->child(0)) ++depth;
+  EXPECT_EQ(depth, kOeMaxFolderDepth);
 }
 
 TEST_F(OETreeViewTest, DestroyedWhileReading) {
