@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "TestNames.h"
 #include "model/FastMemoryStream.h"
@@ -216,9 +217,11 @@ TEST_F(MimeMessageTest, EditingAReadMessageKeepsItsAttachments) {
   EXPECT_EQ(back.Parts()[1].ContentType, "image/png");
   EXPECT_EQ(back.Parts()[1].FileName, "x.png");
   EXPECT_EQ(back.Parts()[1].Data, Message.Parts()[0].Data);
-  // The old MIME headers gave way to the generated ones.
+  // The old MIME headers gave way to the generated ones. The new boundary
+  // is random and may hold "b1" anywhere, so only the whole old one counts.
   EXPECT_EQ(back.Headers().Value("Subject"), Message.Headers().Value("Subject"));
-  EXPECT_EQ(back.Headers().Value("Content-Type").find("b1"), std::string::npos);
+  EXPECT_FALSE(std::regex_search(back.Headers().Value("Content-Type"),
+                                 std::regex(R"(boundary="?b1("|;|\s|$))")));
 
   Message.DeleteAttachment(0);
   EXPECT_EQ(Message.AttachmentCount(), 0u);
