@@ -1,6 +1,7 @@
 #include "app/CommonForm.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -9,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include "app/HelpLinks.h"
 #include "app/MailerApp.h"
 #include "app/MesgPane.h"
 #include "controls/FileError.h"
@@ -19,6 +21,7 @@
 #include "platform/Version.h"
 #include "settings/FormatText.h"
 #include "settings/GlobStrings.h"
+#include "settings/LanguageKeys.h"
 #include "text/MimeMessage.h"
 
 namespace quenby {
@@ -43,6 +46,27 @@ void TCommonForm::InitCommonMenus() {
   ConnectMenus();
   if (auto* item = findChild<QAction*>(QStringLiteral("mAbout")))
     connect(item, &QAction::triggered, this, &TCommonForm::ShowAbout);
+  const auto address = [this](const char* name, auto url) {
+    if (auto* item = findChild<QAction*>(QString::fromLatin1(name)))
+      connect(item, &QAction::triggered, this, [url] { OpenAddress(url()); });
+  };
+  address("mHelpContext", [] { return HelpPageUrl(); });
+  address("mWebSite", [] { return WebSiteUrl(); });
+  address("mSupport", [] { return SupportMailUrl(QString::fromStdString(ProgramVersion())); });
+}
+
+void OpenAddress(const QUrl& url) {
+  // The desktop says only whether it found a program for the address.
+  if (!OpenUrlHandler()(url))
+    ShowError(ToQString(FormatText(LangText(lang::mesg_expl::CannotOpenAddress),
+                                   {TFormatArg(url.toString().toStdString())})));
+}
+
+std::function<bool(const QUrl&)>& OpenUrlHandler() {
+  static std::function<bool(const QUrl&)> handler = [](const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+  };
+  return handler;
 }
 
 void TCommonForm::UpdateStatusBar() {

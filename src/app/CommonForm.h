@@ -5,6 +5,8 @@
 
 #include <QLabel>
 #include <QString>
+#include <QUrl>
+#include <functional>
 
 #include "app/TaskForm.h"
 
@@ -16,6 +18,12 @@ class TMesgItem;
 // Panel text: the line right-aligned in six places, a colon, the column
 // in three (both counted from 1).
 QString CaretPanelText(int line, int column);
+
+// Hands an address (a page, a file, a "mailto:") to the desktop; says so
+// when no program takes it.
+void OpenAddress(const QUrl& url);
+// What OpenAddress calls; tests replace it.
+std::function<bool(const QUrl&)>& OpenUrlHandler();
 
 class TCommonForm : public TTaskForm {
   Q_OBJECT

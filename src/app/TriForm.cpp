@@ -116,9 +116,10 @@ TTriForm::~TTriForm() {
   MesgList_ = nullptr;
 }
 
-QAction* TTriForm::AddAction(QMenu* menu, const char* name, const QString& caption,
-                             const QKeySequence& shortcut, bool enabled) {
-  QAction* action = menu->addAction(caption);
+QAction* TTriForm::AddAction(QMenu* menu, const char* name, const QKeySequence& shortcut,
+                             bool enabled) {
+  // The caption comes from the language file's "Menu" section.
+  QAction* action = menu->addAction(QString());
   action->setObjectName(QString::fromLatin1(name));
   if (!shortcut.isEmpty()) action->setShortcut(shortcut);
   action->setEnabled(enabled);
@@ -128,64 +129,62 @@ QAction* TTriForm::AddAction(QMenu* menu, const char* name, const QString& capti
 void TTriForm::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
-  auto menu = [&](QMenu* parent, const char* name, const QString& caption) {
-    QMenu* made = parent ? parent->addMenu(caption) : bar->addMenu(caption);
+  auto menu = [&](QMenu* parent, const char* name) {
+    QMenu* made = parent ? parent->addMenu(QString()) : bar->addMenu(QString());
     made->setObjectName(QString::fromLatin1(name));
     connect(made, &QMenu::aboutToShow, this, &TTriForm::UpdateActions);
     ActionRouter().AddMenu(made);
     return made;
   };
   // Items whose work comes with later parts of the program stay disabled.
-  QMenu* file = menu(nullptr, "mFile", tr("&File"));
-  QMenu* fileNew = menu(file, "mFileNew", tr("New"));
-  AddAction(fileNew, "ANewMessage", tr("Message"), QKeySequence(tr("Ctrl+N")), false);
-  connect(AddAction(fileNew, "mFileNewExpl", tr("Browser"), QKeySequence(tr("Alt+N"))),
+  QMenu* file = menu(nullptr, "mFile");
+  QMenu* fileNew = menu(file, "mFileNew");
+  AddAction(fileNew, "ANewMessage", QKeySequence(QStringLiteral("Ctrl+N")), false);
+  connect(AddAction(fileNew, "mFileNewExpl", QKeySequence(QStringLiteral("Alt+N"))),
           &QAction::triggered, this, [this] { NewWindow(); });
-  connect(AddAction(file, "AOpenFile", tr("Open.."), QKeySequence(tr("Ctrl+O"))),
-          &QAction::triggered, this, &TTriForm::AskOpenFile);
-  connect(AddAction(file, "MExportToMBox", tr("Export to MBox")), &QAction::triggered, this,
-          &TTriForm::ExportToMailbox);
+  connect(AddAction(file, "AOpenFile", QKeySequence(QStringLiteral("Ctrl+O"))), &QAction::triggered,
+          this, &TTriForm::AskOpenFile);
+  connect(AddAction(file, "MExportToMBox"), &QAction::triggered, this, &TTriForm::ExportToMailbox);
   file->addSeparator();
-  AddAction(file, "mSaveWindowsAndExit", tr("Save windows and exit"));
-  AddAction(file, "mExit", tr("Exit"));
+  AddAction(file, "mSaveWindowsAndExit");
+  AddAction(file, "mExit");
 
   // The window's own set of the edit actions holds the shortcuts here.
-  QMenu* edit = menu(nullptr, "EditMenu", tr("&Edit"));
+  QMenu* edit = menu(nullptr, "EditMenu");
   const TEditActions editActions = MakeEditActions(this, TShortcutScope::Window);
   AddEditMenuItems(edit, editActions, true);
   for (QAction* action : editActions.All()) ActionRouter().AddAction(action);
 
-  QMenu* view = menu(nullptr, "ViewMenu", tr("&View"));
-  AddAction(view, "mColumns", tr("Columns"), {}, false);
-  AddAction(view, "mMesgSort", tr("Sort"), {}, false);
-  AddAction(view, "mViews", tr("Views..."), {}, false);
-  connect(AddAction(view, "mMesgSource", tr("Messages source")), &QAction::triggered, this,
-          &TTriForm::ChooseSource);
+  QMenu* view = menu(nullptr, "ViewMenu");
+  AddAction(view, "mColumns", {}, false);
+  AddAction(view, "mMesgSort", {}, false);
+  AddAction(view, "mViews", {}, false);
+  connect(AddAction(view, "mMesgSource"), &QAction::triggered, this, &TTriForm::ChooseSource);
   view->addSeparator();
-  connect(AddAction(view, "APrevMesg", tr("Previous message"), QKeySequence(tr("Ctrl+,"))),
-          &QAction::triggered, this, [this] { SelectRelative(-1); });
-  connect(AddAction(view, "aNextMesg", tr("Next Message"), QKeySequence(tr("Ctrl+."))),
-          &QAction::triggered, this, [this] { SelectRelative(1); });
+  connect(AddAction(view, "APrevMesg", QKeySequence(QStringLiteral("Ctrl+,"))), &QAction::triggered,
+          this, [this] { SelectRelative(-1); });
+  connect(AddAction(view, "aNextMesg", QKeySequence(QStringLiteral("Ctrl+."))), &QAction::triggered,
+          this, [this] { SelectRelative(1); });
 
-  QMenu* speak = menu(nullptr, "SpeakMenu", tr("&Speak!"));
+  QMenu* speak = menu(nullptr, "SpeakMenu");
   for (const char* name : {"ASpeechEngines", "AFieldsToSpeech", "AStartSpeak", "AStopSpeak",
                            "APauseSpeak", "AResumeSpeak"})
-    AddAction(speak, name, QString::fromLatin1(name + 1), {}, false);
+    AddAction(speak, name, {}, false)->setText(QString::fromLatin1(name + 1));
 
-  QMenu* options = menu(nullptr, "OptionsMenu", tr("&Options"));
-  AddAction(options, "mMainOptions", tr("Main"), {}, false);
-  AddAction(options, "mFilter", tr("Advertisement filter"), {}, false);
-  AddAction(options, "MAddFilter", tr("Add advertisement filter"), {}, false);
-  AddAction(options, "mFont", tr("Font"));
+  QMenu* options = menu(nullptr, "OptionsMenu");
+  AddAction(options, "mMainOptions", {}, false);
+  AddAction(options, "mFilter", {}, false);
+  AddAction(options, "MAddFilter", {}, false);
+  AddAction(options, "mFont");
 
-  QMenu* window = bar->addMenu(tr("&Window"));
+  QMenu* window = bar->addMenu(QString());
   window->setObjectName(QStringLiteral("WindowMenu"));
 
-  QMenu* help = menu(nullptr, "HelpMenu", tr("&Help"));
-  AddAction(help, "mHelpContext", tr("Context"), {}, false);
-  AddAction(help, "mWebSite", tr("Web site"), {}, false);
-  AddAction(help, "mSupport", tr("Support"), {}, false);
-  AddAction(help, "mAbout", tr("About"));
+  QMenu* help = menu(nullptr, "HelpMenu");
+  AddAction(help, "mHelpContext");
+  AddAction(help, "mWebSite");
+  AddAction(help, "mSupport");
+  AddAction(help, "mAbout");
 }
 
 TMesgItems* TTriForm::Items() const {

@@ -93,8 +93,8 @@ class TTriForm : public TCommonForm {
 
  private:
   void BuildMenus();
-  QAction* AddAction(QMenu* menu, const char* name, const QString& caption,
-                     const QKeySequence& shortcut = {}, bool enabled = true);
+  QAction* AddAction(QMenu* menu, const char* name, const QKeySequence& shortcut = {},
+                     bool enabled = true);
   void FreeTree();
   void MakeTree();
   void SetTabOrder();

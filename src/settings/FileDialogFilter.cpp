@@ -41,6 +41,18 @@ std::u16string FromPairs(std::u16string_view text) {
   return out;
 }
 
+// "desc (pat;pat)" -> "desc (pat pat)": Qt separates patterns by blanks
+// and would take "*.mbx;*.mbox" for one pattern that matches nothing.
+std::u16string QtForm(std::u16string_view text) {
+  const std::size_t open = text.rfind(u'(');
+  const std::size_t close = text.rfind(u')');
+  if (open == std::u16string_view::npos || close == std::u16string_view::npos || close < open)
+    return std::u16string(text);
+  std::u16string out(text.substr(0, open + 1));
+  out.append(Patterns(text.substr(open + 1, close - open - 1))).append(text.substr(close));
+  return out;
+}
+
 }  // namespace
 
 std::u16string FileDialogFilter(std::initializer_list<std::u16string_view> keys) {
@@ -50,7 +62,7 @@ std::u16string FileDialogFilter(std::initializer_list<std::u16string_view> keys)
     const std::u16string entry = table->SectionValue(u"FileExt", key);
     if (entry.empty()) continue;
     const std::u16string converted =
-        entry.find(u'|') == std::u16string::npos ? entry : FromPairs(entry);
+        entry.find(u'|') == std::u16string::npos ? QtForm(entry) : FromPairs(entry);
     if (!filter.empty()) filter += u";;";
     filter += converted;
   }

@@ -1,8 +1,9 @@
 #pragma once
 // File dialog filters from the language section "FileExt". An entry is
 // either Qt's "Messages (*.eml *.msg)" or the old "Messages|*.eml;*.msg"
-// pair, which is converted; "*.*" becomes "*", which also matches names
-// without a dot.
+// pair, which is converted; patterns are separated by blanks (a ";" between
+// them becomes one) and "*.*" becomes "*", which also matches names without
+// a dot.
 
 #include <initializer_list>
 #include <string>

@@ -72,6 +72,8 @@ inline constexpr TLangKey InstanceUnreachable = Named(u"Startup", u"InstanceUnre
 
 namespace mesg_expl {
 inline constexpr TLangKey StatusBar = Named(u"MesgExpl", u"StatusBar");
+inline constexpr TLangKey Exported = Named(u"MesgExpl", u"Exported");
+inline constexpr TLangKey CannotOpenAddress = Named(u"MesgExpl", u"CannotOpenAddress");
 }  // namespace mesg_expl
 
 namespace mesg_expl_type {

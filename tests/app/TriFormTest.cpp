@@ -10,8 +10,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -22,6 +24,7 @@
 #include "QtWait.h"
 #include "TempDir.h"
 #include "TestStore.h"
+#include "app/HelpLinks.h"
 #include "app/KindChooser.h"
 #include "app/MailerDataModule.h"
 #include "app/ManagerForm.h"
@@ -325,7 +328,7 @@ TEST_F(TriFormTest, LaterMenusArePresentAndDisabled) {
     EXPECT_FALSE(action->isEnabled()) << name;
   }
   for (const char* name : {"mFileNewExpl", "AOpenFile", "mMesgSource", "mSaveWindowsAndExit",
-                           "mExit", "mFont", "mAbout"})
+                           "mExit", "mFont", "mHelpContext", "mWebSite", "mSupport", "mAbout"})
     EXPECT_TRUE(window->findChild<QAction*>(QString::fromLatin1(name))->isEnabled()) << name;
 }
 
@@ -407,6 +410,93 @@ TEST_F(TriFormTest, TheEditMenuWorksOnTheFocusedControl) {
                                              "AEditSelectAll,AEditFind,AEditSearchAgain"));
   EXPECT_EQ(target, list);
   EXPECT_TRUE(selectAllEnabled);
+}
+
+// The letter after "&" in a caption, upper-cased; 0 when none.
+QChar Mnemonic(const QString& caption) {
+  const qsizetype at = caption.indexOf(QLatin1Char('&'));
+  return at >= 0 && at + 1 < caption.size() ? caption[at + 1].toUpper() : QChar();
+}
+
+TEST_F(TriFormTest, EveryMenuTakesItsCaptionAndLetterFromTheLanguageFile) {
+  for (const char* language : {"english.ini", "german.ini"}) {
+    SCOPED_TRACE(language);
+    LoadLanguage(std::string(QUENBY_SOURCE_DIR "/lang/") + language);
+    TTriForm* window = OpenBox();
+    // Within each menu, and along the bar, every caption is there and its
+    // letter opens or chooses only it. The Edit and Speak! items carry
+    // the captions of their own actions.
+    std::vector<QWidget*> menus{static_cast<QWidget*>(window->menuBar())};
+    for (QMenu* menu : window->findChildren<QMenu*>())
+      if (menu->objectName() != QLatin1String("EditMenu") &&
+          menu->objectName() != QLatin1String("SpeakMenu") &&
+          menu->objectName() != QLatin1String("WindowMenu"))
+        menus.push_back(menu);
+    for (QWidget* menu : menus) {
+      QSet<QChar> letters;
+      for (QAction* item : menu->actions()) {
+        if (item->isSeparator()) continue;
+        const QChar letter = Mnemonic(item->text());
+        EXPECT_FALSE(letter.isNull())
+            << item->objectName().toStdString() << " in " << menu->objectName().toStdString();
+        EXPECT_FALSE(letters.contains(letter)) << item->text().toStdString();
+        letters.insert(letter);
+      }
+    }
+    EXPECT_EQ(window->findChild<QMenu*>(QStringLiteral("mFile"))->title(),
+              QString::fromUtf8(language[0] == 'e' ? "&File" : "&Datei"));
+    // Alt and the letter open the menu.
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_H, Qt::AltModifier);  // Help, Hilfe
+    EXPECT_TRUE(QTest::qWaitFor([] {
+      return QApplication::activePopupWidget() &&
+             QApplication::activePopupWidget()->objectName() == QLatin1String("HelpMenu");
+    }));
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    delete window;
+  }
+}
+
+TEST_F(TriFormTest, HelpItemsHandTheirAddressesToTheDesktop) {
+  std::vector<QUrl> opened;
+  bool takes = true;
+  struct TRestore {
+    ~TRestore() {
+      OpenUrlHandler() = [](const QUrl&) { return true; };
+    }
+  } restore;
+  OpenUrlHandler() = [&](const QUrl& url) {
+    opened.push_back(url);
+    return takes;
+  };
+  TTriForm* window = OpenBox();
+  for (const char* name : {"mHelpContext", "mWebSite", "mSupport"})
+    window->findChild<QAction*>(QString::fromLatin1(name))->trigger();
+  ASSERT_EQ(opened.size(), 3u);
+  // Installed documentation, or the web site's help page without it.
+  EXPECT_TRUE(opened[0].isLocalFile() || opened[0].toString().endsWith(QStringLiteral("/help/")));
+  EXPECT_EQ(opened[1].scheme(), QStringLiteral("https"));
+  EXPECT_EQ(opened[2].scheme(), QStringLiteral("mailto"));
+  EXPECT_TRUE(opened[2]
+                  .toString(QUrl::FullyEncoded)
+                  .contains(QStringLiteral("?subject=Quenby%20Mailer%20")));
+  EXPECT_TRUE(Shown_.isEmpty());
+  // The subject is encoded whole: "&" and "#" would end it in a mail program.
+  EXPECT_TRUE(SupportMailUrl(QStringLiteral("1 & 2 #3"))
+                  .toString(QUrl::FullyEncoded)
+                  .endsWith(QStringLiteral("?subject=Quenby%20Mailer%201%20%26%202%20%233")));
+  EXPECT_EQ(HelpPageUrl({Dir_ / "none.md"}).toString(),
+            WebSiteUrl().toString() + QStringLiteral("help/"));
+  test::WriteAll(Dir_ / "README.md", "help");
+  EXPECT_EQ(HelpPageUrl({Dir_ / "none.md", Dir_ / "README.md"}),
+            QUrl::fromLocalFile(QString::fromStdString(Dir_ / "README.md")));
+
+  // No program for the address: said, with the address.
+  takes = false;
+  window->findChild<QAction*>(QStringLiteral("mWebSite"))->trigger();
+  ASSERT_EQ(Shown_.size(), 1);
+  EXPECT_TRUE(Shown_[0].contains(WebSiteUrl().toString())) << Shown_[0].toStdString();
 }
 
 }  // namespace

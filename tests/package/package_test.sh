@@ -26,7 +26,7 @@ done
 dpkg-deb --contents "$deb" | awk '{print $6}' >"$work/contents"
 ! grep -v '^\./usr/' "$work/contents" | grep -v '^\./$' || fail "files outside /usr"
 for path in bin/quenby bin/quenby-mailer share/quenby-mailer/english.ini \
-  share/quenby-mailer/atcdict.txt share/applications/quenby-mailer.desktop \
+  share/quenby-mailer/atcdict.txt share/quenby-mailer/german.ini share/applications/quenby-mailer.desktop \
   share/mime/packages/quenby-mailer.xml share/icons/hicolor/scalable/apps/quenby-mailer.svg \
   share/icons/hicolor/48x48/apps/quenby-mailer.png share/man/man1/quenby.1.gz \
   share/man/man1/quenby-mailer.1.gz share/doc/quenby-mailer/copyright; do

@@ -171,13 +171,15 @@ TEST_F(Language, ChangeLanguageRemembersOnlyAFileThatLoaded) {
 }
 
 TEST_F(Language, FileDialogFiltersInQtForm) {
-  test::WriteAll(
-      Dir / "l.ini",
-      "[FileExt]\neml=Messages (*.eml)\nold=Old|*.mbx;*.mbox|Any|*.*\nall=All files|*.*\n");
+  test::WriteAll(Dir / "l.ini",
+                 "[FileExt]\neml=Messages (*.eml)\nmbx=Mailboxes "
+                 "(*.mbx;*.mbox;*.*)\nold=Old|*.mbx;*.mbox|Any|*.*\nall=All files|*.*\n");
   LoadLanguage(Dir / "l.ini");
   EXPECT_EQ(FileDialogFilter({u"eml", u"missing", u"old"}),
             u"Messages (*.eml);;Old (*.mbx *.mbox);;Any (*)");
   EXPECT_EQ(FileDialogFilter({u"all"}), u"All files (*)");
+  // Qt reads "*.mbx;*.mbox" as one pattern, which matches no file.
+  EXPECT_EQ(FileDialogFilter({u"mbx"}), u"Mailboxes (*.mbx *.mbox *)");
   EXPECT_EQ(FileDialogFilter({}), u"");
 }
 
