@@ -60,6 +60,8 @@ class TExplorerStore {
                            const std::function<void()>& /*ask*/) {}
   // Set by the window: the tree moved to another folder.
   std::function<void()> OnFolderChanged;
+  // Set by the window: the tree's folder list could not be read.
+  std::function<void(const QString& text)> OnStatusText;
 
   // Lists the messages of a digest held by an item of any list.
   virtual void AddDigest(TMesgItems& /*items*/, TMesgItem* /*digest*/) {}

@@ -5,10 +5,12 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QStyle>
 #include <algorithm>
 #include <cstdio>
 
 #include "app/TaskForm.h"
+#include "app/WindowPlacement.h"
 #include "controls/FileError.h"
 #include "settings/IniFiler.h"
 #include "settings/Persistent.h"
@@ -125,6 +127,21 @@ void TManagerForm::WriteGeometry(QWidget* window, TIniFiler& filer) {
   if (auto* task = qobject_cast<TTaskForm*>(window)) task->DefineIniProperties(filer, false);
 }
 
+void TManagerForm::PlaceNewWindow(TTaskForm* window) {
+  const TTaskForm* last = LastActiveWindow();
+  if (!last || last == window) {
+    for (const TTaskForm* other : TaskWindows_)
+      if (other != window) last = other;
+  }
+  if (!last || last == window) return;
+  const QScreen* screen = last->screen();
+  if (!screen) return;
+  // One title bar down and right: the new window's caption shows below the last one's.
+  const int step = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) +
+                   2 * window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, window);
+  window->move(CascadePosition(last->pos(), window->size(), screen->availableGeometry(), step));
+}
+
 void TManagerForm::ReadGeometry(QWidget* window, TIniFiler& filer) {
   const TIniFile& file = filer.IniFile();
   const std::string& section = filer.Section();
@@ -134,16 +151,11 @@ void TManagerForm::ReadGeometry(QWidget* window, TIniFiler& filer) {
       file.ReadInteger(section, "ClientWidth", window->width()), 1, 100000));
   int height = static_cast<int>(std::clamp<std::int64_t>(
       file.ReadInteger(section, "ClientHeight", window->height()), 1, 100000));
-  // A window saved on a monitor that is gone comes back on the screen.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect area = screen->availableGeometry();
-    width = std::min(width, area.width());
-    height = std::min(height, area.height());
-    left = std::clamp(left, area.left(), std::max(area.left(), area.right() - width + 1));
-    top = std::clamp(top, area.top(), std::max(area.top(), area.bottom() - height + 1));
-  }
-  window->move(left, top);
-  window->resize(width, height);
+  // A window saved on a monitor that is gone comes back on the primary
+  // screen; one on a screen still there stays on it.
+  const QRect placed = RestoredGeometry({left, top, width, height}, ScreenAreas());
+  window->move(placed.topLeft());
+  window->resize(placed.size());
   if (auto* task = qobject_cast<TTaskForm*>(window)) task->DefineIniProperties(filer, true);
 }
 

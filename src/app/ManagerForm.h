@@ -69,6 +69,8 @@ class TManagerForm : public QWidget {
   // start asked for it); nothing when no task window exists.
   void ActivateInstance();
   TTaskForm* LastActiveWindow() const;
+  // A new window cascades from the last active one, before it is shown.
+  void PlaceNewWindow(TTaskForm* window);
 
  signals:
   // The last task window is gone: the program ends.

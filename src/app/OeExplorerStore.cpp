@@ -89,6 +89,9 @@ class TOeExplorerStore : public TExplorerStore {
       oeItems->SetFile(file);
       if (OnFolderChanged) OnFolderChanged();
     };
+    tree->OnFoldersRead = [this](TOETreeView* read) {
+      if (!read->StatusText().isEmpty() && OnStatusText) OnStatusText(read->StatusText());
+    };
     tree->SetDbxFileName(FoldersFile_);
     return tree;
   }

@@ -14,6 +14,7 @@
 #include <QToolBar>
 
 #include "app/KindChooser.h"
+#include "app/LoadProgressBar.h"
 #include "app/ManagerForm.h"
 #include "app/MesgPane.h"
 #include "app/StoreDialogs.h"
@@ -25,6 +26,7 @@
 #include "controls/GlobDataModule.h"
 #include "controls/MessageForm.h"
 #include "model/mail/MesgItems.h"
+#include "model/mail/qt/FolderTreeView.h"
 #include "model/mail/qt/MesgListView.h"
 #include "platform/Paths.h"
 #include "settings/FileDialogFilter.h"
@@ -33,12 +35,16 @@
 #include "settings/IniFiler.h"
 #include "settings/LanguageKeys.h"
 #include "settings/Options.h"
+#include "settings/StreamErrorText.h"
 #include "stores/DigestParser.h"
 #include "stores/UnixMesgItems.h"
 
 namespace quenby {
 
 namespace {
+
+// How long the status bar says where an export went.
+constexpr int kExportNoticeMs = 10000;
 
 std::string BoolText(bool value) {
   return value ? "True" : "False";
@@ -96,6 +102,13 @@ TTriForm::TTriForm(TManagerForm& manager, const TExplorerContext& context)
     UpdateActions();
   };
   MesgList_->OnStatusText = [this](const QString& text) { StatusText(text); };
+  // A loader merged a batch: the counts and the folder's unread count move.
+  MesgList_->OnUpdateStatus = [this] { UpdateStatusBar(); };
+  // The message shown is gone and nothing took its place.
+  MesgList_->OnCurrentGone = [this] {
+    if (Pane_) Pane_->ClearMesg();
+    UpdateActions();
+  };
   MesgList_->FindOptions = Context_.Options;
   // A key pressed right after a click must find the actions already
   // following the new selection, not the timer's last look.
@@ -103,6 +116,10 @@ TTriForm::TTriForm(TManagerForm& manager, const TExplorerContext& context)
           [] { ActionRouter().UpdateActions(); });
   setCentralWidget(new QWidget(this));
   MesgList_->setParent(centralWidget());
+  Progress_ = new TLoadProgressBar(statusBar(), [this] {
+    TMesgItems* items = Items();
+    return items ? items->LoadProgress() : TMesgItems::TLoadProgress{};
+  });
   BuildMenus();
   InitCommonMenus();
   SetShowEditor(true);
@@ -209,6 +226,7 @@ void TTriForm::OpenLocation(const std::string& path) {
 }
 
 void TTriForm::LocationChanged(TExplorerStore::TTreeChange change) {
+  ErrorReported_ = false;
   switch (change) {
     case TExplorerStore::TTreeChange::Show: MakeTree(); break;
     case TExplorerStore::TTreeChange::Free: FreeTree(); break;
@@ -224,6 +242,7 @@ void TTriForm::SetMesgExplKind(TMesgExplKind kind) {
   if (kind == Kind_ || kind < ekNone || kind >= kExplKindCount) return;
   Kind_ = kind;
   if (kind == ekNone) return;
+  ErrorReported_ = false;
   if (kind == ekEudora && Context_.Options)
     MailboxFolder_ = QString::fromStdString(Context_.Options->EudoraFolder());
   FreeTree();
@@ -241,9 +260,11 @@ void TTriForm::SetMesgExplKind(TMesgExplKind kind) {
     MesgList_->SetItems(Store_->MakeCollection());
     MesgList_->StoreKind = static_cast<std::uint8_t>(ExplKindStoreKind(kind));
     Store_->OnFolderChanged = [this] {
+      ErrorReported_ = false;
       Manager().RenumberWindows();
       UpdateStatusBar();
     };
+    Store_->OnStatusText = [this](const QString& text) { StatusText(text); };
     // Asked once the window is up, and only when nothing was opened
     // meanwhile: a restore or a given path sets the location first.
     Store_->OpenDefault(*Items(), Context_.Options, [this, store = Store_.get()] {
@@ -264,6 +285,7 @@ void TTriForm::SetMesgExplKind(TMesgExplKind kind) {
 }
 
 void TTriForm::FreeTree() {
+  MesgList_->SetFolderTree(nullptr);
   delete Tree_.data();
   Tree_ = nullptr;
 }
@@ -274,6 +296,8 @@ void TTriForm::MakeTree() {
   if (Tree_) {
     Tree_->setObjectName(QStringLiteral("TreePane"));
     Tree_->show();
+    // A re-read folder list selects the list's message again through the link.
+    MesgList_->SetFolderTree(qobject_cast<TFolderTreeView*>(Tree_.data()));
   }
 }
 
@@ -346,6 +370,7 @@ void TTriForm::UpdateStatusBar() {
     StatusPanel(0)->setText(ToQString(
         FormatText(LangText(lang::mesg_expl::StatusBar), {TFormatArg(count), TFormatArg(unseen)})));
   if (Tree_ && Store_) Store_->SetSelectedUnread(Tree_, unseen);
+  Progress_->Watch();
 }
 
 QString TTriForm::GetTaskCaption() const {
@@ -374,6 +399,7 @@ TTaskForm* TTriForm::NewWindow() {
   window->SetShowToolbar(ShowToolbar());
   window->SetShowStatusBar(ShowStatusBar());
   if (Kind_ == ekEmlFiles) window->OpenLocation(Location());
+  Manager().PlaceNewWindow(window);
   window->show();
   Manager().RenumberWindows();
   return window;
@@ -399,6 +425,7 @@ void TTriForm::OpenItem(TMesgItem* item) {
   // Other messages open in the message window, which comes later.
   if (!digest) return;
   auto* window = new TTriForm(Manager(), Context_);
+  Manager().PlaceNewWindow(window);
   window->show();
   window->SetMesgExplKind(ekVirtual);
   window->SetShowEditor(ShowEditor());
@@ -424,15 +451,22 @@ void TTriForm::ExportToMailbox() {
     Context_.WriteMailbox(*items, path);
   } catch (...) {
     ShowFileError(path, std::current_exception());
+    return;
   }
+  statusBar()->showMessage(
+      ToQString(FormatText(LangText(lang::mesg_expl::Exported),
+                           {TFormatArg(items->Count()), TFormatArg(std::string_view(path))})),
+      kExportNoticeMs);
 }
 
 void TTriForm::StatusText(const QString& text) {
-  // One box at a time: a damaged store reports many errors during one load.
-  if (text.isEmpty() || ShowingError_) return;
-  ShowingError_ = true;
-  ShowError(text);
-  ShowingError_ = false;
+  // Once per store: a damaged store reports an error for every bad message
+  // of a load. The report names the file and the place when the
+  // collection knows them.
+  if (text.isEmpty() || ErrorReported_) return;
+  ErrorReported_ = true;
+  const std::optional<EStreamError> failure = Items() ? Items()->LoadFailure() : std::nullopt;
+  ShowError(failure ? QString::fromStdString(StreamErrorText(*failure)) : text);
 }
 
 void TTriForm::AskOpenFile() {
@@ -531,6 +565,7 @@ void RegisterExplorer(TManagerForm& manager, const TExplorerContext& context) {
 
 TTriForm* NewExplorer(TManagerForm& manager, const TExplorerContext& context, TMesgExplKind kind) {
   auto* window = new TTriForm(manager, context);
+  manager.PlaceNewWindow(window);
   window->show();
   window->SetMesgExplKind(kind);
   return window;

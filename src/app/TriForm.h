@@ -20,6 +20,7 @@ class QAction;
 namespace quenby {
 
 class IMesgPane;
+class TLoadProgressBar;
 class IStoreDialogs;
 class TMesgItem;
 class TMesgItems;
@@ -109,7 +110,9 @@ class TTriForm : public TCommonForm {
   QPointer<QWidget> Tree_;
   IMesgPane* Pane_ = nullptr;
   QString MailboxFolder_;  // the folder the mailbox dialogs start in
-  bool ShowingError_ = false;
+  // A load error was shown for the store shown now.
+  bool ErrorReported_ = false;
+  TLoadProgressBar* Progress_ = nullptr;
 };
 
 // The kind that shows path: a store folder or .dbx file, a folder of

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Errors.h"
+#include "settings/StreamErrorText.h"
 
 namespace quenby::cli {
 
@@ -13,6 +14,6 @@ namespace quenby::cli {
 // it does not load) the tool speaks its built-in English.
 void LoadToolLanguage();
 
-std::string StreamErrorText(const EStreamError& error);
+using quenby::StreamErrorText;
 
 }  // namespace quenby::cli

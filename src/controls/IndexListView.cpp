@@ -118,6 +118,24 @@ void TIndexListView::keyPressEvent(QKeyEvent* event) {
   QTableView::keyPressEvent(event);
 }
 
+QModelIndex TIndexListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
+  return QTableView::moveCursor(action, modifiers);
+}
+
+QItemSelectionModel::SelectionFlags TIndexListView::selectionCommand(const QModelIndex& index,
+                                                                     const QEvent* event) const {
+  if (event && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier)
+      return QItemSelectionModel::ClearAndSelect |
+             (selectionBehavior() == SelectRows ? QItemSelectionModel::Rows
+                                                : QItemSelectionModel::NoUpdate);
+  }
+  return QTableView::selectionCommand(index, event);
+}
+
 std::int32_t TIndexListView::SelCount() const {
   std::int32_t n = 0;
   for (const QItemSelectionRange& range : selectionModel()->selection()) n += range.height();

@@ -85,6 +85,12 @@ class TIndexListView : public QTableView {
   bool viewportEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyboardSearch(const QString& search) override;
+  // The rows are the items: Home and End go to the first and last row, as
+  // Ctrl+Home and Ctrl+End do, not to the first and last column.
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  // Ctrl+Home and Ctrl+End select, as Home and End do: the same move here.
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override;
 
   TIndexListModel* Model() const { return Model_; }
 

@@ -22,6 +22,7 @@ enum TControlNotification : int {
 enum TViewEventCode : int {
   QUENBY_SET_COUNT = 1400,
   QUENBY_REPAINT = 1401,
+  QUENBY_CURRENT_GONE = 1403,
 };
 
 inline QEvent::Type EventType(int code) {

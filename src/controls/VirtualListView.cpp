@@ -220,6 +220,13 @@ void TVirtualListView::customEvent(QEvent* event) {
       TIndexListView::SetItemCount(Poster_.LatestCount);
       break;
     case QUENBY_REPAINT: RedrawVisible(); break;
+    case WM_UPDATE_STATUS:
+      if (OnUpdateStatus) OnUpdateStatus();
+      break;
+    case QUENBY_CURRENT_GONE:
+      // A reselect may have shown another item since.
+      if (!CurrentItem() && OnCurrentGone) OnCurrentGone();
+      break;
     default: TIndexListView::customEvent(event);
   }
 }
@@ -296,7 +303,9 @@ void TVirtualListView::TPoster::PostRepaintVisible() {
 
 void TVirtualListView::TPoster::ItemRemoved(const TVirtItem* item) {
   std::lock_guard guard(View_->ViewLock_);
-  if (item == View_->CurrentItem_) View_->CurrentItem_ = nullptr;
+  if (item != View_->CurrentItem_) return;
+  View_->CurrentItem_ = nullptr;
+  PostEvent(View_, new TItemsEvent(QUENBY_CURRENT_GONE));
 }
 
 }  // namespace quenby

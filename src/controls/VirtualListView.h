@@ -50,6 +50,11 @@ class TVirtualListView : public TIndexListView {
   std::function<void()> OnItemsChanged;
   std::function<void(TVirtItem* item)> OnSelectItem;
   std::function<void(const QString& text)> OnStatusText;
+  // A loader merged a batch (WM_UPDATE_STATUS): the counts moved.
+  std::function<void()> OnUpdateStatus;
+  // The item the view showed left the collection and nothing took its
+  // place (a cleared list, a deleted or vanished message).
+  std::function<void()> OnCurrentGone;
   std::function<void()> Beep;  // QApplication::beep unless replaced
 
   // What the collection tells the view, from any thread: everything is

@@ -240,9 +240,11 @@ void TMesgFileItems::ResumeRefresh() {
 
 TMesgFileList::TMesgFileList(TMesgFileItems& display, std::chrono::milliseconds settleTime)
     : Display_(display) {
-  new TMonitorFolder(
+  auto* made = new TMonitorFolder(
       &Monitor_, [this](TMonitorFolder& monitor) { FullScan(monitor); },
       [this](TMonitorFolder& monitor) { Rescan(monitor); }, settleTime);
+  // Set before the first request, which hands it to the monitor's thread.
+  made->OnJobError = [this](const std::exception& e) { Display_.ReportJobError(e); };
 }
 
 TMesgFileList::~TMesgFileList() {
@@ -394,6 +396,7 @@ void TMesgFileList::ParseChanged() {
   // New items join the display in sorted batches: each one at its place
   // moved and renumbered half the display.
   std::vector<TObject*> shown;
+  const TProgressScope progress(Display_);
   try {
     for (std::int32_t i = 0;;) {
       CheckPlan();
@@ -403,6 +406,7 @@ void TMesgFileList::ParseChanged() {
         TReadLock read(Lock());
         if (i >= RawCount()) break;
         item = FileItem(RawItems(i));
+        Display_.SetLoadProgress(i, RawCount());
       }
       if (!item->Changed) {
         ++i;

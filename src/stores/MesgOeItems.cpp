@@ -106,7 +106,9 @@ TMesgOeItems::TMesgOeItems() {
   OEFile_.OnMessage = [this](std::unique_ptr<Toe5_MessageInfo> info) {
     AddRecord(std::move(info));
   };
-  new TMonitorFolder(&Monitor_, [this](TMonitorFolder&) { Load(); });
+  auto* monitor = new TMonitorFolder(&Monitor_, [this](TMonitorFolder&) { Load(); });
+  // Set before the first request, which hands it to the monitor's thread.
+  monitor->OnJobError = [this](const std::exception& e) { ReportJobError(e); };
   std::this_thread::yield();
 }
 
@@ -148,6 +150,8 @@ void TMesgOeItems::ReadFile(const std::string& name) {
   }
   TextFile_ = std::make_shared<TOeTextFile>(name);
   Loading_ = true;
+  const TProgressScope progress(*this);
+  RecordsRead_ = 0;
   struct TDone {
     TMesgOeItems& Self;
     ~TDone() { Self.Loading_ = false; }
@@ -195,6 +199,7 @@ void TMesgOeItems::CheckPlan() {
 void TMesgOeItems::AddRecord(std::unique_ptr<Toe5_MessageInfo> info) {
   if (!info) return;
   const std::int64_t index = info->MessageIndex, recordOffset = info->RecordOffset;
+  SetLoadProgress(++RecordsRead_, OEFile_.ItemCount());
   CheckPlan();
   BodyStream_.Clear();
   BodyStream_.SetPosition(0);

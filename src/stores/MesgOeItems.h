@@ -114,6 +114,7 @@ class TMesgOeItems : public TMesgItems {
   mutable std::mutex NameLock_;
   std::string FileName_;
   std::atomic<bool> Loading_{false};
+  std::int64_t RecordsRead_ = 0;           // by this load, on the monitor's thread
   std::atomic<bool> ChangeNotice_{false};  // the next load says the file changed
   // The loader's own: the walk, the texts of the load, one message's text.
   TOEFile OEFile_;

@@ -163,6 +163,7 @@ void ReadMailbox(TMemMesgItems& items, const std::string& path, TExtThread* thre
     const std::int64_t read = want > 0 ? file.ReadAt(offset, buffer.data() + filled, want) : 0;
     offset += read;
     filled += static_cast<std::size_t>(read);
+    items.SetLoadProgress(offset, size);
     if (base == 0 && skipped < 0 && IsBinaryMailbox(std::string_view(buffer.data(), filled)))
       throw EStreamError(TStreamErrorKind::Stream, path,
                          "a binary mailbox (JMF6), which is not read");
@@ -193,6 +194,7 @@ void ReadMailbox(TMemMesgItems& items, const std::string& path, TExtThread* thre
 void LoadMailbox(TMemMesgItems& items, const std::string& path, TExtThread* thread,
                  const TMailboxLimits& limits) {
   if (!FileExists(path)) return;
+  const TMesgItems::TProgressScope progress(items);
   try {
     try {
       ReadMailbox(items, path, thread, limits);

@@ -6,6 +6,7 @@
 #include "app/MesgPane.h"
 #include "app/StoreDialogs.h"
 #include "app/TriLayout.h"
+#include "app/WindowPlacement.h"
 #include "settings/Options.h"
 #include "text/MimeMessage.h"
 
@@ -110,6 +111,36 @@ TEST(PlainMesgText, HeaderFieldsThenTheFirstTextPartDecoded) {
       << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("second part")));
   EXPECT_FALSE(text.contains(QStringLiteral("Cc:")));
+}
+
+TEST(WindowPlacement, RestoredOnItsScreenWhileItExists) {
+  const QRect primary(0, 0, 1280, 1000), second(1280, 0, 1920, 1080);
+  struct Case {
+    const char* Name;
+    QRect Saved;
+    std::vector<QRect> Screens;
+    QRect Placed;
+  };
+  const Case cases[] = {
+      {"on the primary", {100, 50, 800, 600}, {primary, second}, {100, 50, 800, 600}},
+      {"on the second, still there",
+       {1400, 100, 800, 600},
+       {primary, second},
+       {1400, 100, 800, 600}},
+      {"on a second screen now gone", {1400, 100, 800, 600}, {primary}, {480, 100, 800, 600}},
+      {"far off every screen", {-5000, -3000, 800, 600}, {primary, second}, {0, 0, 800, 600}},
+      {"larger than its screen", {1300, 10, 4000, 3000}, {primary, second}, {1280, 0, 1920, 1080}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RestoredGeometry(c.Saved, c.Screens), c.Placed) << c.Name;
+}
+
+TEST(WindowPlacement, NewWindowsCascadeAndStartAgainAtTheEdge) {
+  const QRect area(0, 0, 1280, 1000);
+  EXPECT_EQ(CascadePosition({100, 100}, {800, 600}, area, 30), QPoint(130, 130));
+  EXPECT_EQ(CascadePosition({470, 100}, {800, 600}, area, 30), QPoint(0, 130));
+  EXPECT_EQ(CascadePosition({100, 390}, {800, 600}, area, 30), QPoint(130, 0));
+  // A second screen to the right keeps the cascade on it.
+  EXPECT_EQ(CascadePosition({1300, 20}, {800, 600}, {1280, 0, 1920, 1080}, 30), QPoint(1330, 50));
 }
 
 }  // namespace

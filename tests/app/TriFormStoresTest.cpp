@@ -22,6 +22,7 @@
 #include "controls/ActionRouter.h"
 #include "controls/MessageForm.h"
 #include "model/mail/MesgItems.h"
+#include "model/mail/qt/FolderTreeView.h"
 #include "model/mail/qt/MesgListView.h"
 #include "platform/Shell.h"
 #include "settings/GlobStrings.h"
@@ -94,6 +95,21 @@ TEST_F(TriFormStoresTest, OutlookExpressStoreOpensItsInboxWithTheTree) {
   ShowsFirstAndLast(window);
   EXPECT_EQ(Dialogs_.Asked, 0);
   EXPECT_TRUE(Shown_.isEmpty()) << Shown_.join(u'\n').toStdString();
+}
+
+TEST_F(TriFormStoresTest, TheFolderTreeIsLinkedToTheListAndItsCountsFollow) {
+  TTriForm* window = Open(QUENBY_SOURCE_DIR "/samples/oe");
+  auto* tree = qobject_cast<TFolderTreeView*>(window->TreePane());
+  ASSERT_NE(tree, nullptr);
+  // The link a re-read folder list uses to select the list's message again.
+  EXPECT_EQ(window->MesgList()->FolderTree(), tree);
+  EXPECT_EQ(tree->MesgListView(), window->MesgList());
+  window->MesgList()->SetItemIndex(0);
+  const auto unread = [&] { return window->Items()->FlagCount(TFlagCounter::Unseen); };
+  EXPECT_TRUE(test::WaitFor(
+      [&] { return tree->SelectedNode() && tree->SelectedNode()->UnreadCount() == unread(); }));
+  window->SetMesgExplKind(ekUnixBox);
+  EXPECT_EQ(window->MesgList()->FolderTree(), nullptr);
 }
 
 TEST_F(TriFormStoresTest, OneFolderFileIsShownWithoutTree) {

@@ -7,13 +7,16 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QSet>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -26,6 +29,7 @@
 #include "TestStore.h"
 #include "app/HelpLinks.h"
 #include "app/KindChooser.h"
+#include "app/LoadProgressBar.h"
 #include "app/MailerDataModule.h"
 #include "app/ManagerForm.h"
 #include "app/MesgPane.h"
@@ -36,6 +40,7 @@
 #include "controls/MessageForm.h"
 #include "model/mail/MesgItems.h"
 #include "model/mail/qt/MesgListView.h"
+#include "platform/Errors.h"
 #include "settings/GlobStrings.h"
 #include "settings/IniFile.h"
 #include "settings/Options.h"
@@ -497,6 +502,188 @@ TEST_F(TriFormTest, HelpItemsHandTheirAddressesToTheDesktop) {
   window->findChild<QAction*>(QStringLiteral("mWebSite"))->trigger();
   ASSERT_EQ(Shown_.size(), 1);
   EXPECT_TRUE(Shown_[0].contains(WebSiteUrl().toString())) << Shown_[0].toStdString();
+}
+
+TEST_F(TriFormTest, ThePaneFollowsTheListWhenItsMessageLeaves) {
+  TTriForm* window = OpenBox();
+  TMesgListView* list = window->MesgList();
+  // In step: the pane shows the selected message, or nothing without one.
+  const auto inStep = [&] {
+    return test::WaitFor([&] {
+      const TMesgItem* item = window->Items()->ItemAt(list->ItemIndex());
+      return item ? PaneText(window).contains(QString::fromStdString("Body of " + item->Subject))
+                  : PaneText(window).isEmpty();
+    });
+  };
+  // Another mailbox: the first one's message does not stay.
+  list->SetItemIndex(0);
+  ASSERT_TRUE(inStep());
+  window->OpenLocation("/m/other");
+  EXPECT_TRUE(test::WaitFor([&] { return list->Count() == 2; }));
+  EXPECT_TRUE(inStep()) << PaneText(window).toStdString();
+  EXPECT_FALSE(PaneText(window).contains(QStringLiteral("Body of first")));
+
+  // The message shown is deleted: the one that takes its row is shown; the
+  // last one deleted leaves the pane empty.
+  list->SetItemIndex(1);
+  ASSERT_TRUE(inStep());
+  list->DeleteSelection();
+  EXPECT_EQ(list->Count(), 1);
+  EXPECT_TRUE(inStep()) << PaneText(window).toStdString();
+  list->DeleteSelection();
+  EXPECT_EQ(list->Count(), 0);
+  EXPECT_TRUE(test::WaitFor([&] { return PaneText(window).isEmpty(); }));
+
+  // A list emptied under the pane, as a folder that is read again.
+  window->OpenLocation("/m/box");
+  list->SetItemIndex(2);
+  ASSERT_TRUE(inStep());
+  window->Items()->Clear();
+  EXPECT_TRUE(test::WaitFor([&] { return PaneText(window).isEmpty(); }));
+
+  // Another kind.
+  window->OpenLocation("/m/box");
+  list->SetItemIndex(0);
+  ASSERT_TRUE(inStep());
+  window->SetMesgExplKind(ekEmlFiles);
+  EXPECT_TRUE(PaneText(window).isEmpty());
+}
+
+TEST_F(TriFormTest, CountsAndProgressMoveWhileALoadIsHeldAtABatch) {
+  TTriForm* window = OpenBox();
+  TMesgItems* items = window->Items();
+  auto* bar = window->findChild<QProgressBar*>(QStringLiteral("LoadProgress"));
+  ASSERT_NE(bar, nullptr);
+  // A loader a quarter through its file has merged one batch and waits.
+  items->SetLoadProgress(250, 1000);
+  for (int i = 0; i < TMesgItems::kInsertBatch; ++i)
+    items->Add(new test::TKeyedMesgItem(items, "n" + std::to_string(i), Message("new")));
+  const QString held =
+      QStringLiteral("Messages: %1   Unread: %1").arg(3 + TMesgItems::kInsertBatch);
+  EXPECT_TRUE(test::WaitFor([&] { return Status(window) == held; }))
+      << Status(window).toStdString();
+  // Half a second into the load, the bar shows how far it is.
+  EXPECT_TRUE(test::WaitFor([&] { return bar->isVisible(); }));
+  EXPECT_EQ(bar->value(), 250);
+  items->SetLoadProgress(0, 0);
+  EXPECT_TRUE(test::WaitFor([&] { return !bar->isVisible(); }));
+
+  EXPECT_EQ(LoadProgressValue({1, 2}, 499), -1);
+  EXPECT_EQ(LoadProgressValue({0, 0}, 10000), -1);
+  EXPECT_EQ(LoadProgressValue({1, 3}, 500), 333);
+  // A file of some gigabytes: no overflow, and never past the end.
+  EXPECT_EQ(LoadProgressValue({std::int64_t{3} << 40, std::int64_t{4} << 40}, 900), 750);
+  EXPECT_EQ(LoadProgressValue({7, 5}, 900), 1000);
+}
+
+TEST_F(TriFormTest, LoadErrorsAreShownOncePerStoreWithTheFileAndThePlace) {
+  TTriForm* window = OpenBox();
+  const auto fail = [&](const std::string& path) {
+    window->Items()->HandleLoadError(
+        std::make_exception_ptr(EStreamError(TStreamErrorKind::Read, path, "short read", 96)));
+  };
+  fail("/m/box");
+  fail("/m/box");
+  ASSERT_TRUE(test::WaitFor([&] { return !Shown_.isEmpty(); }));
+  QTest::qWait(50);
+  ASSERT_EQ(Shown_.size(), 1);
+  EXPECT_EQ(Shown_[0], QStringLiteral("The file cannot be read: /m/box at offset 96 (short read)"));
+  // The window goes on: another store loads and reports its own error.
+  window->OpenLocation("/m/other");
+  EXPECT_TRUE(test::WaitFor([&] { return window->MesgList()->Count() == 2; }));
+  fail("/m/other");
+  ASSERT_TRUE(test::WaitFor([&] { return Shown_.size() == 2; }));
+  EXPECT_TRUE(Shown_[1].contains(QStringLiteral("/m/other")));
+}
+
+TEST_F(TriFormTest, AnExportSaysHowManyMessagesWentToWhichFile) {
+  Context_.WriteMailbox = [](const TMesgItems&, const std::string&) {};
+  TTriForm* window = OpenBox();
+  Dialogs_.Answer = QString::fromStdString(Dir_ / "out.mbx");
+  window->ExportToMailbox();
+  EXPECT_EQ(window->statusBar()->currentMessage(),
+            QStringLiteral("3 messages written to ") + QString::fromStdString(Dir_ / "out.mbx"));
+}
+
+TEST_F(TriFormTest, HeaderClicksSortAndInvertAndAreSavedWithTheList) {
+  TTriForm* window = OpenBox();
+  TMesgListView* list = window->MesgList();
+  window->resize(800, 600);
+  QHeaderView* header = list->horizontalHeader();
+  const auto click = [&](int section) {
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+  };
+  const auto subjects = [&] {
+    std::string order;
+    for (int row = 0; row < list->Count(); ++row)
+      order += window->Items()->ItemAt(row)->Subject + " ";
+    return order;
+  };
+  ASSERT_EQ(subjects(), "first second third ");
+  click(0);  // Subject, already the order: inverted
+  EXPECT_EQ(subjects(), "third second first ");
+  EXPECT_TRUE(list->InvertSort());
+  EXPECT_EQ(header->sortIndicatorSection(), 0);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+  click(0);
+  EXPECT_EQ(subjects(), "first second third ");
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+  click(2);  // From address: the sender's mode, as the sort dialog names it
+  EXPECT_EQ(list->MessageSort(), msFrom);
+  EXPECT_FALSE(list->InvertSort());
+  EXPECT_EQ(header->sortIndicatorSection(), 1);  // the sender's first column
+
+  // A column without a mode of its own sorts by the columns, it first, and
+  // comes back so after a restart.
+  TMailColumnsList columns;
+  columns.Assign(list->Columns());
+  columns.AddColumn(mcSize);
+  list->SetColumns(columns);
+  click(3);
+  click(3);
+  EXPECT_EQ(list->MessageSort(), msColumns);
+  EXPECT_EQ(list->SortColumn(), mcSize);
+  EXPECT_TRUE(list->InvertSort());
+  ASSERT_TRUE(Manager_->SaveWindows());
+  TTriForm* restored = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CloseAndRestore(window, restored));
+  TMesgListView* again = restored->MesgList();
+  EXPECT_EQ(again->MessageSort(), msColumns);
+  EXPECT_EQ(again->SortColumn(), mcSize);
+  EXPECT_TRUE(again->InvertSort());
+  EXPECT_EQ(again->horizontalHeader()->sortIndicatorSection(), 3);
+  EXPECT_EQ(again->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+  // The sort dialog's choice ends the sort by one column.
+  again->SetMessageSort(msSubject);
+  EXPECT_EQ(again->SortColumn(), std::nullopt);
+  EXPECT_EQ(again->horizontalHeader()->sortIndicatorSection(), 0);
+}
+
+TEST_F(TriFormTest, HomeAndEndSelectTheFirstAndLastMessageAndShowIt) {
+  TTriForm* window = OpenBox();
+  TMesgListView* list = window->MesgList();
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  list->setFocus();
+  list->SetItemIndex(1);
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    int Row;
+    const char* Body;
+  } cases[] = {{Qt::Key_End, {}, 2, "Body of third"},
+               {Qt::Key_Home, {}, 0, "Body of first"},
+               {Qt::Key_End, Qt::ControlModifier, 2, "Body of third"},
+               {Qt::Key_Home, Qt::ControlModifier, 0, "Body of first"}};
+  for (const auto& c : cases) {
+    QTest::keyClick(list, c.Key, c.Modifiers);
+    EXPECT_EQ(list->ItemIndex(), c.Row) << c.Key;
+    EXPECT_EQ(list->SelCount(), 1);
+    EXPECT_TRUE(test::WaitFor([&] {
+      return PaneText(window).contains(QString::fromLatin1(c.Body));
+    })) << c.Body;
+  }
 }
 
 }  // namespace

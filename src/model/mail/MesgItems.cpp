@@ -11,6 +11,7 @@
 #include "settings/GlobStrings.h"
 #include "settings/LanguageKeys.h"
 #include "settings/Options.h"
+#include "settings/WideText.h"
 #include "text/CharsetConvert.h"
 #include "text/MailAddress.h"
 #include "text/RusCharsets.h"
@@ -211,6 +212,7 @@ void TMesgItems::Clear() {
   TWriteLock write(Lock());
   TVirtItems::Clear();
   Loaded_.clear();
+  LoadFailure_.reset();
   InsertCounter_ = 0;
   for (auto& counter : FlagCounts_) counter.store(0, std::memory_order_relaxed);
 }
@@ -409,11 +411,27 @@ bool TMesgItems::HandleLoadError(std::exception_ptr error) {
     std::rethrow_exception(error);
   } catch (const EStreamError& e) {
     SetStatusText(SectionText(static_cast<std::int32_t>(e.Kind()), TLangSection::Error));
+    TWriteLock write(Lock());
+    LoadFailure_ = e;
   } catch (...) {
     return false;
   }
   PostToView(WM_ITEMS_STATUS);
   return true;
+}
+
+void TMesgItems::ReportJobError(const std::exception& error) {
+  if (const auto* stream = dynamic_cast<const EStreamError*>(&error)) {
+    HandleLoadError(std::make_exception_ptr(*stream));
+    return;
+  }
+  SetStatusText(Utf8ToUtf16(error.what()));
+  PostToView(WM_ITEMS_STATUS);
+}
+
+std::optional<EStreamError> TMesgItems::LoadFailure() const {
+  TReadLock read(Lock());
+  return LoadFailure_;
 }
 
 }  // namespace quenby

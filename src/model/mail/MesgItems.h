@@ -10,12 +10,14 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/VirtItems.h"
 #include "model/mail/MailColumns.h"
 #include "model/mail/MesgDrag.h"
+#include "platform/Errors.h"
 #include "text/MimeMessage.h"
 #include "text/Subjects.h"
 
@@ -157,8 +159,40 @@ class TMesgItems : public TVirtItems {
   // The whole message as the writer produces it; either nil does nothing.
   void EncodeMessage(const TMimeMessage* message, TStream* stream) const;
   // For loaders: true when error is a stream error, which becomes the status
-  // text and a status notice; false when the loader must rethrow it.
+  // text (and LoadFailure) and a status notice; false when the loader must
+  // rethrow it.
   bool HandleLoadError(std::exception_ptr error);
+  // A folder monitor's job failed: reported as a load error is.
+  void ReportJobError(const std::exception& error);
+  // The last stream error since the list was cleared, for a report that
+  // names the file and the place.
+  std::optional<EStreamError> LoadFailure() const;
+
+  // How far the running load is: bytes of a file or files of a folder;
+  // Total 0 when none runs. Set by the loading thread, read by the window.
+  struct TLoadProgress {
+    std::int64_t Done = 0;
+    std::int64_t Total = 0;
+  };
+  TLoadProgress LoadProgress() const {
+    return {ProgressDone_.load(std::memory_order_relaxed),
+            ProgressTotal_.load(std::memory_order_relaxed)};
+  }
+  void SetLoadProgress(std::int64_t done, std::int64_t total) {
+    ProgressDone_.store(done, std::memory_order_relaxed);
+    ProgressTotal_.store(total, std::memory_order_relaxed);
+  }
+  // Ends the progress of a load however the load ends.
+  class TProgressScope {
+   public:
+    explicit TProgressScope(TMesgItems& items) : Items_(items) {}
+    ~TProgressScope() { Items_.SetLoadProgress(0, 0); }
+    TProgressScope(const TProgressScope&) = delete;
+    TProgressScope& operator=(const TProgressScope&) = delete;
+
+   private:
+    TMesgItems& Items_;
+  };
 
   // Reused by a loader for each entry; one loading thread at a time.
   TMimeMessage ScratchMessage;
@@ -166,6 +200,9 @@ class TMesgItems : public TVirtItems {
  private:
   void CountInserted(std::int32_t count);
 
+  std::optional<EStreamError> LoadFailure_;  // under the write lock
+  std::atomic<std::int64_t> ProgressDone_{0};
+  std::atomic<std::int64_t> ProgressTotal_{0};
   std::int32_t InsertCounter_ = 0;                  // under the write lock
   std::vector<std::unique_ptr<TMesgItem>> Loaded_;  // under the write lock
   TMesgSortOrder SortOrder_;                        // written under the write lock

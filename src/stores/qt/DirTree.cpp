@@ -1,6 +1,5 @@
 #include "stores/qt/DirTree.h"
 
-#include <sys/stat.h>
 #include <QCollator>
 #include <QEvent>
 
@@ -23,6 +22,7 @@ namespace {
 
 constexpr int WM_DIR_CHANGED = 1375;
 constexpr int QUENBY_SUBFOLDERS = 1402;
+constexpr int QUENBY_LATE_LISTING = 1403;
 
 enum TWhichMonitor { ParentLevel, SelectedLevel };
 
@@ -40,10 +40,12 @@ class TSubfoldersEvent : public QEvent {
   std::vector<std::pair<std::string, bool>> Results;
 };
 
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+class TLateListingEvent : public QEvent {
+ public:
+  explicit TLateListingEvent(std::string path)
+      : QEvent(EventType(QUENBY_LATE_LISTING)), Path(std::move(path)) {}
+  std::string Path;
+};
 
 QString Caption(const std::string& text) {
   return QString::fromStdString(text);
@@ -118,6 +120,9 @@ TDirTree::TDirTree(QWidget* parent, std::chrono::milliseconds settleTime)
   start(SelectedMonitor_, SelectedLevel);
   connect(this, &QTreeWidget::itemExpanded, this,
           [this](QTreeWidgetItem* item) { Expanded(item); });
+  Probe_.OnLate = [guard = Guard_](const std::string& path) {
+    guard->Post(new TLateListingEvent(path));
+  };
 }
 
 TDirTree::~TDirTree() {
@@ -227,8 +232,9 @@ void TDirTree::RefreshDrives() {
   TDirNode* root = RootNode();
   if (!root) return;
   std::vector<std::string> roots;
+  // A mount that does not answer stays listed: it is a folder of its own.
   for (std::string& path : TDirPaths::RootsOf(ParseMountInfo(ReadMountInfo()), HomeFolder()))
-    if (IsFolder(path)) roots.push_back(std::move(path));
+    if (Probe_.IsFolder(path).value_or(true)) roots.push_back(std::move(path));
   Paths_.SetRoots(roots);
   BeginTreeUpdate();
   for (int i = 0; i < root->childCount(); ++i)
@@ -252,11 +258,14 @@ bool TDirTree::KeepsHidden(const std::string& childPath) const {
 void TDirTree::LoadChildren(TDirNode* node) {
   if (!node || node == RootNode()) return;
   const std::string path = NodePath(node);
+  // No answer in time: the level stays as it is until the answer comes.
+  std::optional<std::vector<std::string>> names = Probe_.ListSubfolders(path);
+  if (!names) return;
   BeginTreeUpdate();
   for (int i = 0; i < node->childCount(); ++i)
     static_cast<TDirNode*>(node->child(i))->Found = false;
   std::vector<std::string> paths;
-  for (std::string& name : ListSubfolders(path)) {
+  for (std::string& name : *names) {
     const std::string childPath = path + name + "/";
     if (IsHiddenName(name) && !KeepsHidden(childPath)) continue;
     TDirNode* child = ChildNamed(node, name);
@@ -348,7 +357,9 @@ void TDirTree::SelectPath(const std::string& path) {
     FollowSelection();
     return;
   }
-  target = TDirPaths::ClimbToExisting(target, IsFolder);
+  target = TDirPaths::ClimbToExisting(target, [this](const std::string& folder) {
+    return Probe_.IsFolder(folder).value_or(false);
+  });
   if (target.empty()) {
     RefreshDrives();
     return;
@@ -397,6 +408,16 @@ bool TDirTree::event(QEvent* e) {
         ReloadLevelOf(node);
       else
         LoadChildren(node);
+      FollowSelection();
+    }
+    return true;
+  }
+  if (e->type() == EventType(QUENBY_LATE_LISTING)) {
+    // A folder answered after its time: its level is listed now.
+    if (UpdateDepth_ > 0) return true;
+    TDirNode* node = FindNode(static_cast<TLateListingEvent*>(e)->Path);
+    if (node && node != RootNode()) {
+      LoadChildren(node);
       FollowSelection();
     }
     return true;

@@ -4,7 +4,9 @@
 // the sub-folders of every listed folder, read lazily from the disk. Two
 // folder monitors, on the selected folder and on its parent, keep both
 // levels current. Folders whose names begin with "." are left out, unless
-// the selection or the path being selected lies inside one.
+// the selection or the path being selected lies inside one. A folder that
+// does not answer in time (a hung network mount) is listed as it was, and
+// again when its answer comes.
 //
 // Nodes are found again by path after every listing: a listing may delete
 // any node, the selected one included, whose folder has gone.
@@ -18,6 +20,7 @@
 #include "model/ExtThread.h"
 #include "model/mail/qt/FolderTreeView.h"
 #include "stores/DirPaths.h"
+#include "stores/FolderProbe.h"
 
 namespace quenby {
 
@@ -63,6 +66,10 @@ class TDirTree : public TFolderTreeView {
   void BeginTreeUpdate();
   void EndTreeUpdate();
 
+  // Every look at the disk from the GUI thread goes through it, so a
+  // mount that does not answer costs its time limit, not the tree.
+  TFolderProbe& Probe() { return Probe_; }
+
   bool SortDescending = false;
   std::function<void(TDirTree&)> OnTreeUpdated;
 
@@ -88,6 +95,7 @@ class TDirTree : public TFolderTreeView {
   // After a listing moved the selection, handles it as a change.
   void FollowSelection();
 
+  TFolderProbe Probe_;
   TDirPaths Paths_;
   std::string DesktopPath_;
   std::string Keep_;  // the path being selected

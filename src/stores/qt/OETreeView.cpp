@@ -11,6 +11,8 @@
 #include "platform/LegacyCodePage.h"
 #include "platform/Paths.h"
 #include "settings/GlobStrings.h"
+#include "settings/StreamErrorText.h"
+#include "settings/WideText.h"
 #include "stores/OEFile.h"
 #include "stores/OeFolderTree.h"
 #include "stores/StoreFolder.h"
@@ -51,10 +53,10 @@ void ReadFolders(TExtThread& thread, const std::string& name, TFoldersReadEvent&
   } catch (const EBreakThread&) {
     throw;
   } catch (const EStreamError& e) {
-    result.Error = SectionText(static_cast<std::int32_t>(e.Kind()), TLangSection::Error);
-  } catch (const std::exception&) {
+    result.Error = Utf8ToUtf16(StreamErrorText(e));
+  } catch (const std::exception& e) {
     result.Error =
-        SectionText(static_cast<std::int32_t>(TStreamErrorKind::Stream), TLangSection::Error);
+        Utf8ToUtf16(StreamErrorText(EStreamError(TStreamErrorKind::Stream, name, e.what())));
   }
 }
 

@@ -2,7 +2,10 @@
 // hierarchy, with its real folder monitors.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <set>
 
 #include "QtWait.h"
@@ -132,6 +135,60 @@ TEST_F(DirTree, SubfolderIndicatorsComeFromTheWorkerAndTheTopNodeIsTheDesktop) {
   Tree.SelectNode(Tree.RootNode());
   EXPECT_EQ(Tree.SelectedPath(), Tree.DesktopPath());
   EXPECT_FALSE(Tree.DesktopPath().empty());
+}
+
+TEST_F(DirTree, AFolderThatDoesNotAnswerLeavesTheTreeWorking) {
+  Make("mnt/share/inbox");
+  Make("mnt/local");
+  Tree.SelectPath(Dir / "mnt");
+  Tree.LoadChildren(Tree.FindNode(Dir / "mnt"));
+  ASSERT_NE(Tree.FindNode(Dir / "mnt/share"), nullptr);
+  // The share hangs as a network mount whose server is gone.
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool released = false;
+  const auto hang = [&](const std::string& path) {
+    if (path.find("share") == std::string::npos) return;
+    std::unique_lock lock(mutex);
+    answered.wait_for(lock, 60s, [&] { return released; });
+  };
+  auto& probe = Tree.Probe();
+  const auto list = probe.ListCall;
+  probe.ListCall = [&, list](const std::string& path) {
+    hang(path);
+    return list(path);
+  };
+  const auto isFolder = probe.IsFolderCall;
+  probe.IsFolderCall = [&, isFolder](const std::string& path) {
+    hang(path);
+    return isFolder(path);
+  };
+  const auto release = [&] {
+    {
+      std::lock_guard lock(mutex);
+      released = true;
+    }
+    answered.notify_all();
+  };
+  struct TRelease {
+    std::function<void()> Run;
+    ~TRelease() { Run(); }
+  } releaseAtEnd{release};
+
+  // Expanding it and selecting into it come back without its answer.
+  Tree.LoadChildren(Tree.FindNode(Dir / "mnt/share"));
+  Tree.SelectPath(Dir / "mnt/share/inbox");
+  Tree.SelectPath(Dir / "mnt/local");
+  EXPECT_EQ(Tree.SelectedPath(), Dir / "mnt/local/");
+  EXPECT_EQ(Tree.FindNode(Dir / "mnt/share/inbox"), nullptr);
+  EXPECT_NE(Tree.FindNode(Dir / "mnt/share"), nullptr);
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_FALSE(released);
+  }
+  // Once it answers, its level is listed.
+  release();
+  EXPECT_TRUE(test::WaitFor([&] { return Tree.FindNode(Dir / "mnt/share/inbox") != nullptr; }));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "model/mail/qt/MesgListView.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <algorithm>
@@ -48,6 +49,10 @@ TMesgListView::TMesgListView(QWidget* parent)
   RebuildHeader();
   ApplySortOrder();
   OnColumnsDragged = [this] { HeaderDragged(); };
+  horizontalHeader()->setSectionsClickable(true);
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int logical) { HeaderClicked(logical); });
+  UpdateSortIndicator();
 }
 
 TMesgListView::~TMesgListView() {
@@ -78,6 +83,9 @@ void TMesgListView::DefineIniProperties(TIniFiler& filer, bool reading) {
   auto* collection = dynamic_cast<TPersistent*>(&MesgItems());
   if (!reading) {
     filer.WriteProperties(&MailColumns_);
+    // Only for a sort by one clicked column, which MessageSort cannot say.
+    if (SortColumn_ && MessageSort_ == msColumns)
+      filer.WriteValue("SortColumn", MailColumnName(*SortColumn_));
     if (collection) filer.WriteProperties(collection);
     return;
   }
@@ -85,6 +93,9 @@ void TMesgListView::DefineIniProperties(TIniFiler& filer, bool reading) {
   columns.Assign(MailColumns_);
   filer.ReadProperties(&columns);
   SetColumns(columns);
+  if (const auto first = MailColumnFromName(filer.ReadValue("SortColumn"));
+      first && MessageSort_ == msColumns)
+    ApplyHeaderSort({msColumns, first, InvertSort_});
   if (collection) filer.ReadProperties(collection);
 }
 
@@ -92,17 +103,25 @@ void TMesgListView::SetItems(std::unique_ptr<TMesgItems> items) {
   // The drag list holds items of the old collection, which goes now.
   DragList_.clear();
   if (!items) items = std::make_unique<TMesgItems>();
-  items->SetSortOrder({MessageSort_, InvertSort_, MailColumns_.Types()});
+  items->SetSortOrder(SortOrder());
   TVirtualListView::SetItems(std::move(items));
 }
 
+TMesgSortOrder TMesgListView::SortOrder() const {
+  return {
+      MessageSort_, InvertSort_,
+      SortColumns(MailColumns_.Types(), MessageSort_ == msColumns ? SortColumn_ : std::nullopt)};
+}
+
 void TMesgListView::ApplySortOrder() {
-  MesgItems().SetSortOrder({MessageSort_, InvertSort_, MailColumns_.Types()});
+  MesgItems().SetSortOrder(SortOrder());
 }
 
 void TMesgListView::SetColumns(const TMailColumnsList& columns) {
   if (columns.Types() == MailColumns_.Types()) return;
   MailColumns_.Assign(columns);
+  // A sort by a column no longer shown goes back to the display order.
+  if (SortColumn_ && MailColumns_.IndexOfColumn(*SortColumn_) < 0) SortColumn_.reset();
   RebuildHeader();
   ApplySortOrder();
   if (MessageSort_ == msColumns) MesgItems().Resort();
@@ -123,6 +142,7 @@ void TMesgListView::RebuildHeader() {
     if (!IsFlagColumn(type)) column.SetCaption(QString::fromStdU16String(MailColumnCaption(type)));
     if (type == mcSize) column.SetAlignment(TColumnAlignment::Right);
   }
+  UpdateSortIndicator();
 }
 
 // The user dragged a header section: the column list takes the new order.
@@ -143,18 +163,59 @@ void TMesgListView::HeaderDragged() {
     MesgItems().Resort();
     RedrawVisible();
   }
+  UpdateSortIndicator();
 }
 
 void TMesgListView::SetMessageSort(TMessageSort value) {
-  if (value == MessageSort_) return;
-  MessageSort_ = value;
-  ResortKeepingSelection();
+  if (value == MessageSort_ && !SortColumn_) return;
+  ApplyHeaderSort({value, std::nullopt, InvertSort_});
 }
 
 void TMesgListView::SetInvertSort(bool value) {
   if (value == InvertSort_) return;
-  InvertSort_ = value;
+  ApplyHeaderSort({MessageSort_, SortColumn_, value});
+}
+
+void TMesgListView::ClickHeader(std::int32_t i) {
+  const std::vector<TMailColumnType>& shown = MailColumns_.Types();
+  if (i < 0 || i >= static_cast<std::int32_t>(shown.size())) return;
+  ApplyHeaderSort(HeaderClickSort(shown[static_cast<std::size_t>(i)],
+                                  {MessageSort_, SortColumn_, InvertSort_}));
+}
+
+void TMesgListView::HeaderClicked(int logical) {
+  TMailColumnType type;
+  {
+    std::lock_guard guard(CellLock_);
+    if (logical < 0 || logical >= static_cast<int>(TypeOfTag_.size())) return;
+    type = TypeOfTag_[static_cast<std::size_t>(logical)];
+  }
+  ClickHeader(MailColumns_.IndexOfColumn(type));
+}
+
+void TMesgListView::ApplyHeaderSort(const THeaderSort& sort) {
+  MessageSort_ = sort.Sort;
+  SortColumn_ = sort.Sort == msColumns ? sort.FirstColumn : std::nullopt;
+  InvertSort_ = sort.Invert;
   ResortKeepingSelection();
+  UpdateSortIndicator();
+}
+
+void TMesgListView::UpdateSortIndicator() {
+  QHeaderView* header = horizontalHeader();
+  const auto at =
+      SortIndicatorColumn({MessageSort_, SortColumn_, InvertSort_}, MailColumns_.Types());
+  int logical = -1;
+  if (at) {
+    // The header's sections are numbered by the order the columns had when
+    // it was built; a dragged header keeps those numbers.
+    std::lock_guard guard(CellLock_);
+    const TMailColumnType type = MailColumns_.Types()[*at];
+    const auto found = std::find(TypeOfTag_.begin(), TypeOfTag_.end(), type);
+    if (found != TypeOfTag_.end()) logical = static_cast<int>(found - TypeOfTag_.begin());
+  }
+  header->setSortIndicatorShown(logical >= 0);
+  header->setSortIndicator(logical, InvertSort_ ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void TMesgListView::ResortKeepingSelection() {
@@ -185,7 +246,14 @@ void TMesgListView::SetMesgName(const std::string& key) {
 }
 
 void TMesgListView::SetFolderTree(TFolderTreeView* tree) {
+  if (FolderTree_ && FolderTree_ != tree && FolderTree_->MesgListView() == this)
+    FolderTree_->SetMesgListView(nullptr);
+  FolderTree_ = tree;
   if (tree) tree->SetMesgListView(this);
+}
+
+TFolderTreeView* TMesgListView::FolderTree() const {
+  return FolderTree_.data();
 }
 
 QString TMesgListView::ItemText(const TVirtItem* item, std::int32_t column) const {

@@ -6,17 +6,20 @@
 // drag-and-drop service.
 
 #include <QPoint>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "controls/EditCommands.h"
 #include "controls/FindDialog.h"
 #include "controls/VirtualListView.h"
+#include "model/mail/HeaderSort.h"
 #include "model/mail/MailColumns.h"
 #include "model/mail/MesgItems.h"
 #include "model/mail/qt/MesgDragService.h"
@@ -53,7 +56,13 @@ class TMesgListView : public TVirtualListView,
   const TMailColumnsList& Columns() const { return MailColumns_; }
   void SetColumns(const TMailColumnsList& columns);
   TMessageSort MessageSort() const { return MessageSort_; }
+  // Also ends a sort by one clicked column.
   void SetMessageSort(TMessageSort value);
+  // With msColumns after a click on a column without a sort mode of its
+  // own: the column compared first.
+  std::optional<TMailColumnType> SortColumn() const { return SortColumn_; }
+  // As a click on the header of the column at display position i.
+  void ClickHeader(std::int32_t i);
   bool InvertSort() const { return InvertSort_; }
   void SetInvertSort(bool value);
   TDateTimeDetails DateTimeDetails() const;
@@ -62,8 +71,10 @@ class TMesgListView : public TVirtualListView,
   // next reload.
   std::string MesgName() const { return SelectedKey(); }
   void SetMesgName(const std::string& key);
-  // Links the folder tree whose selected folder this list shows.
+  // Links the folder tree whose selected folder this list shows; the link
+  // ends when the tree is destroyed.
   void SetFolderTree(TFolderTreeView* tree);
+  TFolderTreeView* FolderTree() const;
 
   // Which store the window shows: 0 in memory, 1 message files, 2 Outlook
   // Express, 4 a mailbox.
@@ -119,6 +130,10 @@ class TMesgListView : public TVirtualListView,
   void RebuildHeader();
   void HeaderDragged();
   void ApplySortOrder();
+  TMesgSortOrder SortOrder() const;
+  void HeaderClicked(int logical);
+  void ApplyHeaderSort(const THeaderSort& sort);
+  void UpdateSortIndicator();
   // After a change of the sort settings: the new order, the same message
   // selected.
   void ResortKeepingSelection();
@@ -132,6 +147,8 @@ class TMesgListView : public TVirtualListView,
   TMailColumnsList MailColumns_;
   TMessageSort MessageSort_ = msSubject;
   bool InvertSort_ = false;
+  std::optional<TMailColumnType> SortColumn_;
+  QPointer<TFolderTreeView> FolderTree_;
   std::vector<TItemRef<TMesgItem>> DragList_;
   QPoint PressPos_;
   bool PressOnRow_ = false;
