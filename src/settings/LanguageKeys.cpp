@@ -88,6 +88,9 @@ constexpr auto kKeys = std::to_array<TLangKey>({
     edit_dlg::Up,
     edit_dlg::Down,
     edit_dlg::NotFound,
+    search::QueryRejected,
+    search::BadDate,
+    search::Indexing,
 });
 
 }  // namespace

@@ -112,6 +112,16 @@ inline constexpr TLangKey Down = Numbered(kSection, 8);
 inline constexpr TLangKey NotFound = Numbered(kSection, 9);
 }  // namespace edit_dlg
 
+namespace search {
+// The message search: 0 a search that cannot be run ("%s" the search, then
+// the cause), 1 the cause for a date of the wrong form, 2 the indexing
+// progress (done, then all).
+inline constexpr std::u16string_view kSection = u"Search";
+inline constexpr TLangKey QueryRejected = Numbered(kSection, 0);
+inline constexpr TLangKey BadDate = Numbered(kSection, 1);
+inline constexpr TLangKey Indexing = Numbered(kSection, 2);
+}  // namespace search
+
 // Every key above, the six stream error texts and the shell error texts.
 std::span<const TLangKey> AllLanguageKeys();
 
