@@ -8,8 +8,7 @@
 #include "settings/Options.h"
 #include "settings/WideText.h"
 #include "stores/MesgFiles.h"
-#include "text/CharsetConvert.h"
-#include "text/MesgUtils.h"
+#include "text/MesgBody.h"
 #include "text/MimeMessage.h"
 #include "text/RusCharsets.h"
 
@@ -74,9 +73,8 @@ TIndexedText IndexedText(const std::string& subject, const TMimeMessage& message
     if (!text.Attachments.empty()) text.Attachments += '\n';
     text.Attachments += part.FileName;
   }
-  std::string body, charset;
-  GetMesgText(&message, body, charset);
-  std::u16string wide = MesgTextToWide(body, charset);
+  std::u16string wide = MesgBodyText(message);
+  // As the pane shows it: with the Russian guess when the user turned it on.
   if (AutoRusEnabled()) wide = AutoRecodeRusWide(wide);
   text.Body = Utf16ToUtf8(wide);
   return text;

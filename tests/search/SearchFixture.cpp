@@ -24,6 +24,11 @@ void WriteSmallStore(const std::string& folder) {
            "--xx\r\nContent-Type: application/pdf\r\n"
            "Content-Disposition: attachment; filename=\"menu.pdf\"\r\n"
            "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0=\r\n--xx--\r\n");
+  WriteAll(
+      folder + "h.eml",
+      "From: news@example.com\r\nSubject: Newsletter\r\nDate: Fri, 01 Jan 2010 08:00:00 +0000\r\n"
+      "Content-Type: text/html; charset=us-ascii\r\n\r\n"
+      "<html><body><p>Meeting at the <b>harbour</b>&nbsp;office</p></body></html>\r\n");
   // "Отчёт о продажах" and "Привет, это отчёт о продажах за месяц." in KOI8-R.
   WriteAll(folder + "c.eml",
            MessageText("Ivan <ivan@example.ru>", "Bob <bob@example.org>",

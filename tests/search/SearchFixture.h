@@ -1,6 +1,6 @@
 #pragma once
 // A small folder of message files to index: plain, multipart with an
-// attachment, and KOI8-R Cyrillic.
+// attachment, HTML only, and KOI8-R Cyrillic.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -15,8 +15,8 @@ std::string MessageText(const std::string& from, const std::string& to, const st
                         const std::string& date, const std::string& body,
                         const std::string& charset = "us-ascii");
 
-// Writes a.eml (plain), b.eml (with the attachment "menu.pdf") and c.eml
-// (KOI8-R) into the folder.
+// Writes a.eml (plain), b.eml (with the attachment "menu.pdf"), h.eml
+// (HTML) and c.eml (KOI8-R) into the folder.
 void WriteSmallStore(const std::string& folder);
 
 inline std::vector<std::string> FolderNames(const std::string& folder) {

@@ -67,12 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TFindCase{"AttachmentName", "menu", {"b.eml"}},
                       TFindCase{"OrderNumber", "A-123", {"a.eml"}},
                       TFindCase{"DateRange", "after:2003-01-01 before:2004-06-30", {"a.eml"}},
-                      TFindCase{"AfterIsInclusive", "after:2004-07-01", {"b.eml"}},
+                      TFindCase{"OneDay", "after:2004-07-01 before:2004-07-02", {"b.eml"}},
                       TFindCase{"BeforeIsExclusive", "before:2002-01-05", {}},
                       TFindCase{"CyrillicLower", "продажах", {"c.eml"}},
                       TFindCase{"CyrillicUpper", "ПРОДАЖАХ", {"c.eml"}},
                       TFindCase{"CyrillicSubjectPrefix", "subject:отч*", {"c.eml"}},
-                      TFindCase{"EmptyMatchesAll", "", {"a.eml", "b.eml", "c.eml"}}),
+                      TFindCase{"HtmlAsText", "harbour office", {"h.eml"}},
+                      TFindCase{"NoHtmlMarkup", "body OR nbsp", {}},
+                      TFindCase{"EmptyMatchesAll", "", {"a.eml", "b.eml", "c.eml", "h.eml"}}),
     [](const auto& row) { return std::string(row.param.Name); });
 
 TEST_F(SearchIndex, ASearchFtsRejectsSaysWhyInTheLanguageFilesWords) {
@@ -92,9 +94,9 @@ TEST_F(SearchIndex, ASearchFtsRejectsSaysWhyInTheLanguageFilesWords) {
 
 TEST_F(SearchIndex, AnUnchangedStoreIsNotReadAgainAndAChangedOneOnlyInItsChanges) {
   TIndexUpdate first = UpdateIndex();
-  EXPECT_EQ(first.Added, 3);
+  EXPECT_EQ(first.Added, 4);
   TIndexUpdate again = UpdateIndex();
-  EXPECT_EQ(again.Kept, 3);
+  EXPECT_EQ(again.Kept, 4);
   EXPECT_EQ(again.Added + again.Changed + again.Removed, 0);
 
   std::filesystem::remove(Store / "b.eml");
@@ -109,7 +111,7 @@ TEST_F(SearchIndex, AnUnchangedStoreIsNotReadAgainAndAChangedOneOnlyInItsChanges
   EXPECT_EQ(changed.Added, 1);
   EXPECT_EQ(changed.Changed, 1);
   EXPECT_EQ(changed.Removed, 1);
-  EXPECT_EQ(changed.Kept, 1);
+  EXPECT_EQ(changed.Kept, 2);
   EXPECT_EQ(Find("lunch"), Keys{});
   EXPECT_EQ(Find("invoice"), Keys{"d.eml"});
   EXPECT_EQ(Find("revised"), Keys{"a.eml"});
@@ -122,8 +124,8 @@ TEST_F(SearchIndex, TheIndexGoesIntoTheCacheFolderNeverIntoTheStore) {
   ::unsetenv("XDG_CACHE_HOME");
   EXPECT_EQ(index.IndexFile().rfind(Cache.Path() + "quenby-mailer/search/", 0), 0u);
   EXPECT_TRUE(std::filesystem::exists(index.IndexFile()));
-  EXPECT_EQ(index.Update(*Load()).Added, 3);
-  EXPECT_EQ(Sorted(test::FolderNames(Store.Path())), (Keys{"a.eml", "b.eml", "c.eml"}));
+  EXPECT_EQ(index.Update(*Load()).Added, 4);
+  EXPECT_EQ(Sorted(test::FolderNames(Store.Path())), (Keys{"a.eml", "b.eml", "c.eml", "h.eml"}));
   EXPECT_NE(SearchIndexFile(Store.Path()), SearchIndexFile(Cache.Path()));
 }
 
