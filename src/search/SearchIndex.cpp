@@ -165,6 +165,10 @@ TSearchIndex::TSearchIndex(const std::string& storePath, const std::string& inde
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::path(IndexFile_).parent_path();
   std::filesystem::create_directories(folder, error);
+  // The index holds the messages' texts: for the user's eyes only.
+  if (!error)
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, error);
   if (error) throw EStreamError(TStreamErrorKind::CannotCreate, folder.string(), error.message());
   Open();
 }
