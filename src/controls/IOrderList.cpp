@@ -7,16 +7,11 @@ TOrderActionState OrderActionState(const IOrderList& list, TOrderOperation opera
   if (!list.Supports(operation)) return {};
   const bool isLine = selected >= 0 && selected < list.Count();
   switch (operation) {
-    case ooAdd:
-      return {true, list.CanAdd()};
-    case ooDelete:
-      return {true, isLine && list.CanDelete(selected)};
-    case ooMoveDown:
-      return {true, isLine && selected < list.Count() - 1};
-    case ooMoveUp:
-      return {true, isLine && selected > 0};
-    default:
-      return {true, isLine};
+    case ooAdd: return {true, list.CanAdd()};
+    case ooDelete: return {true, isLine && list.CanDelete(selected)};
+    case ooMoveDown: return {true, isLine && selected < list.Count() - 1};
+    case ooMoveUp: return {true, isLine && selected > 0};
+    default: return {true, isLine};
   }
 }
 

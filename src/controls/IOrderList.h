@@ -50,7 +50,6 @@ struct TOrderActionState {
 // only for a real selection the list may delete, move down below the last
 // line and move up above the first are off, every other operation needs a
 // selected line.
-TOrderActionState OrderActionState(const IOrderList& list, TOrderOperation operation,
-                                   int selected);
+TOrderActionState OrderActionState(const IOrderList& list, TOrderOperation operation, int selected);
 
 }  // namespace quenby

@@ -7,24 +7,24 @@
 
 namespace quenby {
 
-struct TLayoutRect {
+struct TButtonPlace {
   int Left = 0;
   int Top = 0;
   int Width = 0;
   int Height = 0;
-  bool operator==(const TLayoutRect&) const = default;
+  bool operator==(const TButtonPlace&) const = default;
 };
 
 struct TOrderButtonsLayout {
-  TLayoutRect Client;  // the group's client area, grown to fit
-  std::vector<TLayoutRect> Buttons;
+  TButtonPlace Client;  // the group's client area, grown to fit
+  std::vector<TButtonPlace> Buttons;
 };
 
 // captionWidth: the widest caption; W, H, R: average character width,
 // line height and row height of the dialog's font. Every button is
 // captionWidth + 2W wide and R high. A slot is never narrower than a
 // button, so buttons never overlap; with count <= 0 the client is kept.
-TOrderButtonsLayout ArrangeOrderButtons(const TLayoutRect& client, int count, int captionWidth,
+TOrderButtonsLayout ArrangeOrderButtons(const TButtonPlace& client, int count, int captionWidth,
                                         bool vertical, int charWidth, int lineHeight,
                                         int rowHeight);
 

@@ -94,8 +94,7 @@ void TOrderListBox::Move(int from, int to) {
   emit StateChanged();
 }
 
-void TOrderListBox::RunOnLine(TOrderOperation operation, int index,
-                              void (IOrderList::*run)(int)) {
+void TOrderListBox::RunOnLine(TOrderOperation operation, int index, void (IOrderList::*run)(int)) {
   if (!Supports(operation) || !IsLine(index)) return;
   ((*Model_).*run)(index);
   Refresh();
@@ -177,30 +176,14 @@ void TOrderListAction::ExecuteTarget(QObject* target) {
   // The state may be older than the selection: a key or a stale menu.
   if (!OrderActionState(*box, Operation_, selected).Enabled) return;
   switch (Operation_) {
-    case ooAdd:
-      box->Add();
-      break;
-    case ooDelete:
-      box->Delete(selected);
-      break;
-    case ooMoveDown:
-      box->Move(selected, selected + 1);
-      break;
-    case ooMoveUp:
-      box->Move(selected, selected - 1);
-      break;
-    case ooLoad:
-      box->Load(selected);
-      break;
-    case ooSave:
-      box->Save(selected);
-      break;
-    case ooMakeDefault:
-      box->MakeDefault(selected);
-      break;
-    case ooProperties:
-      box->Properties(selected);
-      break;
+    case ooAdd: box->Add(); break;
+    case ooDelete: box->Delete(selected); break;
+    case ooMoveDown: box->Move(selected, selected + 1); break;
+    case ooMoveUp: box->Move(selected, selected - 1); break;
+    case ooLoad: box->Load(selected); break;
+    case ooSave: box->Save(selected); break;
+    case ooMakeDefault: box->MakeDefault(selected); break;
+    case ooProperties: box->Properties(selected); break;
   }
 }
 
@@ -295,7 +278,7 @@ void TOrderButtons::Arrange(int charWidth, int lineHeight, int rowHeight) {
   resize(layout.Client.Width + width() - client.width(),
          layout.Client.Height + height() - client.height());
   for (std::size_t k = 0; k < Buttons_.size(); ++k) {
-    const TLayoutRect& place = layout.Buttons[k];
+    const TButtonPlace& place = layout.Buttons[k];
     Buttons_[k]->setGeometry(place.Left, place.Top, place.Width, place.Height);
   }
 }

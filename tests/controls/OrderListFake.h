@@ -17,9 +17,7 @@ class TFakeOrderList : public IOrderList {
   TFakeOrderList(std::set<TOrderOperation> supported, std::vector<std::u16string> items)
       : Supported(std::move(supported)), Items(std::move(items)) {}
 
-  bool Supports(TOrderOperation operation) const override {
-    return Supported.count(operation) > 0;
-  }
+  bool Supports(TOrderOperation operation) const override { return Supported.count(operation) > 0; }
   bool CanAdd() const override { return AllowAdd; }
   void Add() override {
     Log += "add ";

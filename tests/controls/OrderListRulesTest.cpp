@@ -68,9 +68,9 @@ struct TLayoutCase {
   const char* Name;
   bool Vertical;
   int Count;
-  TLayoutRect Client;
-  TLayoutRect Expected;  // the client afterwards
-  TLayoutRect First, Last;
+  TButtonPlace Client;
+  TButtonPlace Expected;  // the client afterwards
+  TButtonPlace First, Last;
 };
 
 class OrderButtonsArrange : public ::testing::TestWithParam<TLayoutCase> {};
@@ -78,15 +78,16 @@ class OrderButtonsArrange : public ::testing::TestWithParam<TLayoutCase> {};
 // W = 6, H = 14, R = 22, captions 40 wide: buttons 52 x 22.
 TEST_P(OrderButtonsArrange, PlacesButtonsInEqualSlots) {
   const TLayoutCase& c = GetParam();
-  const TOrderButtonsLayout layout = ArrangeOrderButtons(c.Client, c.Count, 40, c.Vertical, 6, 14, 22);
+  const TOrderButtonsLayout layout =
+      ArrangeOrderButtons(c.Client, c.Count, 40, c.Vertical, 6, 14, 22);
   EXPECT_EQ(layout.Client, c.Expected);
   ASSERT_EQ(layout.Buttons.size(), static_cast<std::size_t>(c.Count));
   if (c.Count == 0) return;
   EXPECT_EQ(layout.Buttons.front(), c.First);
   EXPECT_EQ(layout.Buttons.back(), c.Last);
   for (std::size_t k = 1; k < layout.Buttons.size(); ++k) {
-    const TLayoutRect& a = layout.Buttons[k - 1];
-    const TLayoutRect& b = layout.Buttons[k];
+    const TButtonPlace& a = layout.Buttons[k - 1];
+    const TButtonPlace& b = layout.Buttons[k];
     if (c.Vertical)
       EXPECT_LE(a.Top + a.Height, b.Top) << "button " << k;
     else
@@ -98,17 +99,37 @@ INSTANTIATE_TEST_SUITE_P(
     Groups, OrderButtonsArrange,
     ::testing::Values(
         // A narrow row grows to one button per slot, never overlapping.
-        TLayoutCase{"NarrowRow", false, 3, {2, 3, 60, 10}, {2, 3, 156, 36},
-                    {2, 3, 52, 22}, {106, 3, 52, 22}},
+        TLayoutCase{"NarrowRow",
+                    false,
+                    3,
+                    {2, 3, 60, 10},
+                    {2, 3, 156, 36},
+                    {2, 3, 52, 22},
+                    {106, 3, 52, 22}},
         // A wide row keeps its width and centres each button in its slot.
-        TLayoutCase{"WideRow", false, 2, {0, 0, 300, 50}, {0, 0, 300, 36},
-                    {49, 0, 52, 22}, {199, 0, 52, 22}},
+        TLayoutCase{"WideRow",
+                    false,
+                    2,
+                    {0, 0, 300, 50},
+                    {0, 0, 300, 36},
+                    {49, 0, 52, 22},
+                    {199, 0, 52, 22}},
         // A short column grows to one slot of R + H per button.
-        TLayoutCase{"ShortColumn", true, 4, {1, 2, 10, 20}, {1, 2, 52, 144},
-                    {1, 2, 52, 22}, {1, 110, 52, 22}},
+        TLayoutCase{"ShortColumn",
+                    true,
+                    4,
+                    {1, 2, 10, 20},
+                    {1, 2, 52, 144},
+                    {1, 2, 52, 22},
+                    {1, 110, 52, 22}},
         // A tall column spreads its slots over the height.
-        TLayoutCase{"TallColumn", true, 2, {0, 0, 10, 200}, {0, 0, 52, 200},
-                    {0, 32, 52, 22}, {0, 132, 52, 22}},
+        TLayoutCase{"TallColumn",
+                    true,
+                    2,
+                    {0, 0, 10, 200},
+                    {0, 0, 52, 200},
+                    {0, 32, 52, 22},
+                    {0, 132, 52, 22}},
         TLayoutCase{"NoButtonsKeepsTheSize", true, 0, {4, 5, 70, 80}, {4, 5, 70, 80}, {}, {}}),
     [](const auto& param) { return std::string(param.param.Name); });
 
