@@ -167,8 +167,13 @@ void TMesgListView::HeaderDragged() {
 }
 
 void TMesgListView::SetMessageSort(TMessageSort value) {
-  if (value == MessageSort_ && !SortColumn_) return;
-  ApplyHeaderSort({value, std::nullopt, InvertSort_});
+  SetSortOrder(value, InvertSort_);
+}
+
+void TMesgListView::SetSortOrder(TMessageSort sort, bool invert) {
+  // The dialog's choice ends a sort by one clicked column.
+  if (sort == MessageSort_ && invert == InvertSort_ && !SortColumn_) return;
+  ApplyHeaderSort({sort, std::nullopt, invert});
 }
 
 void TMesgListView::SetInvertSort(bool value) {
