@@ -370,7 +370,7 @@ void TTriForm::UpdateStatusBar() {
     StatusPanel(0)->setText(ToQString(
         FormatText(LangText(lang::mesg_expl::StatusBar), {TFormatArg(count), TFormatArg(unseen)})));
   if (Tree_ && Store_) Store_->SetSelectedUnread(Tree_, unseen);
-  Progress_->Watch();
+  if (Progress_) Progress_->Watch();
 }
 
 QString TTriForm::GetTaskCaption() const {

@@ -143,37 +143,43 @@ TEST_F(DirTree, AFolderThatDoesNotAnswerLeavesTheTreeWorking) {
   Tree.SelectPath(Dir / "mnt");
   Tree.LoadChildren(Tree.FindNode(Dir / "mnt"));
   ASSERT_NE(Tree.FindNode(Dir / "mnt/share"), nullptr);
-  // The share hangs as a network mount whose server is gone.
-  std::mutex mutex;
-  std::condition_variable answered;
-  bool released = false;
-  const auto hang = [&](const std::string& path) {
-    if (path.find("share") == std::string::npos) return;
-    std::unique_lock lock(mutex);
-    answered.wait_for(lock, 60s, [&] { return released; });
+  // The share hangs as a network mount whose server is gone. The gate is
+  // shared with the probe's threads, which may outlive the test.
+  struct TGate {
+    std::mutex Mutex;
+    std::condition_variable Opened;
+    bool Open = false;
+    void Pass(const std::string& path) {
+      if (path.find("share") == std::string::npos) return;
+      std::unique_lock lock(Mutex);
+      Opened.wait_for(lock, 60s, [&] { return Open; });
+    }
+    void Release() {
+      {
+        std::lock_guard lock(Mutex);
+        Open = true;
+      }
+      Opened.notify_all();
+    }
+    bool IsOpen() {
+      std::lock_guard lock(Mutex);
+      return Open;
+    }
   };
+  const auto gate = std::make_shared<TGate>();
   auto& probe = Tree.Probe();
-  const auto list = probe.ListCall;
-  probe.ListCall = [&, list](const std::string& path) {
-    hang(path);
+  probe.ListCall = [gate, list = probe.ListCall](const std::string& path) {
+    gate->Pass(path);
     return list(path);
   };
-  const auto isFolder = probe.IsFolderCall;
-  probe.IsFolderCall = [&, isFolder](const std::string& path) {
-    hang(path);
+  probe.IsFolderCall = [gate, isFolder = probe.IsFolderCall](const std::string& path) {
+    gate->Pass(path);
     return isFolder(path);
   };
-  const auto release = [&] {
-    {
-      std::lock_guard lock(mutex);
-      released = true;
-    }
-    answered.notify_all();
-  };
-  struct TRelease {
-    std::function<void()> Run;
-    ~TRelease() { Run(); }
-  } releaseAtEnd{release};
+  struct TReleaseAtEnd {
+    std::shared_ptr<TGate> Gate;
+    ~TReleaseAtEnd() { Gate->Release(); }
+  } releaseAtEnd{gate};
 
   // Expanding it and selecting into it come back without its answer.
   Tree.LoadChildren(Tree.FindNode(Dir / "mnt/share"));
@@ -182,12 +188,9 @@ TEST_F(DirTree, AFolderThatDoesNotAnswerLeavesTheTreeWorking) {
   EXPECT_EQ(Tree.SelectedPath(), Dir / "mnt/local/");
   EXPECT_EQ(Tree.FindNode(Dir / "mnt/share/inbox"), nullptr);
   EXPECT_NE(Tree.FindNode(Dir / "mnt/share"), nullptr);
-  {
-    std::lock_guard lock(mutex);
-    EXPECT_FALSE(released);
-  }
+  EXPECT_FALSE(gate->IsOpen());
   // Once it answers, its level is listed.
-  release();
+  gate->Release();
   EXPECT_TRUE(test::WaitFor([&] { return Tree.FindNode(Dir / "mnt/share/inbox") != nullptr; }));
 }
 
