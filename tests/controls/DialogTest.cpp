@@ -14,8 +14,11 @@
 #include <functional>
 
 #include "TestNames.h"
+#include "controls/AboutBox.h"
 #include "controls/Dialog.h"
+#include "controls/FindDialog.h"
 #include "platform/Registry.h"
+#include "platform/Version.h"
 #include "settings/GlobStrings.h"
 #include "settings/History.h"
 #include "settings/Persistent.h"
@@ -370,6 +373,69 @@ TEST_F(DialogTest, ComboStoresTextListAndHistoryWithoutDuplicates) {
   EXPECT_EQ(text, u"newer");
   EXPECT_EQ(history.Get(0), "newer");
   EXPECT_EQ(history.Get(1), "older");
+}
+
+TEST_F(DialogTest, AboutBoxShowsNameVersionAndTextAndClosesWithOk) {
+  QStringList texts;
+  QRect client;
+  bool labelsInside = true;
+  int buttons = 0;
+  QString title;
+  SetDialogAnswerer([&](TDialog& d) {
+    d.show();
+    title = d.windowTitle();
+    client = d.rect();
+    for (const QLabel* l : d.findChildren<QLabel*>()) {
+      texts << l->text();
+      labelsInside = labelsInside && client.contains(l->geometry());
+    }
+    buttons = static_cast<int>(d.findChildren<QPushButton*>().size());
+    QTest::keyClick(&d, Qt::Key_Escape);
+  });
+  EXPECT_TRUE(TDialog::ShowModalAndFree(MakeAboutBox(nullptr)));  // Escape is OK here
+  EXPECT_EQ(title, u"About Quenby Mailer"_s);
+  EXPECT_TRUE(texts.contains(u"Quenby Mailer"_s));
+  EXPECT_TRUE(texts.contains(u"Version "_s + QString::fromStdString(ProgramVersion())));
+  EXPECT_TRUE(texts.contains(u"Reads the mail that other mail programs left on disk."_s));
+  EXPECT_TRUE(labelsInside);
+  EXPECT_EQ(buttons, 1);
+}
+
+TEST_F(DialogTest, FindDialogReturnsTextAndOptionsOnlyWhenConfirmedWithText) {
+  struct TCase {
+    const char* Name;
+    const char16_t* Typed;
+    bool Ok;
+    bool Expected;
+  };
+  for (const TCase& c :
+       {TCase{"Confirmed", u"needle", true, true}, TCase{"Cancelled", u"needle", false, false},
+        TCase{"EmptyText", u"", true, false}}) {
+    QString proposed, text = u"word"_s;
+    TFindOptions options;  // down, no whole words, no case
+    SetDialogAnswerer([&](TDialog& d) {
+      d.show();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+      auto* edit = d.findChild<TVarEdit*>(u"FindText"_s);
+      ASSERT_NE(edit, nullptr);
+      proposed = edit->selectedText();
+      const auto checks = d.findChildren<TVarCheck*>();
+      ASSERT_EQ(checks.size(), 2);
+      checks[0]->setChecked(true);                 // whole words
+      d.findChild<TVarRadio*>()->SetItemIndex(0);  // up
+      edit->setText(QStringView(c.Typed).toString());
+      if (c.Ok)
+        QTest::keyClick(edit, Qt::Key_Return);
+      else
+        QTest::keyClick(edit, Qt::Key_Escape);
+    });
+    EXPECT_EQ(ShowFindDialog(nullptr, text, options), c.Expected) << c.Name;
+    EXPECT_EQ(proposed, u"word"_s) << c.Name;
+    EXPECT_EQ(text, c.Expected ? u"needle"_s : u"word"_s) << c.Name;
+    EXPECT_EQ(options.WholeWord, c.Expected) << c.Name;
+    EXPECT_FALSE(options.MatchCase) << c.Name;
+    EXPECT_EQ(options.FindDown, !c.Expected) << c.Name;
+  }
 }
 
 }  // namespace
