@@ -18,6 +18,7 @@
 #include "controls/MenuTranslation.h"
 #include "controls/MessageForm.h"
 #include "model/mail/MesgItems.h"
+#include "platform/Version.h"
 #include "settings/GlobStrings.h"
 #include "settings/LanguageKeys.h"
 #include "text/MimeMessage.h"
