@@ -40,6 +40,10 @@ constexpr auto kKeys = std::to_array<TLangKey>({
     error::DropRefused,
     error::ExportWhileLoading,
     error::FolderFileChanged,
+    error::InvalidPropertyType,
+    copy_right::Caption,
+    copy_right::VersionLine,
+    copy_right::Text,
     Numbered(kShellError, 0),
     Numbered(kShellError, 1),
     Numbered(kShellError, 2),
@@ -140,6 +144,9 @@ constexpr auto kKeys = std::to_array<TLangKey>({
     edit_dlg::Up,
     edit_dlg::Down,
     edit_dlg::NotFound,
+    search::QueryRejected,
+    search::BadDate,
+    search::Indexing,
 });
 
 }  // namespace

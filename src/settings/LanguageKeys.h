@@ -55,7 +55,17 @@ inline constexpr TLangKey DroppedOnOwnFolder = Numbered(kSection, 29);
 inline constexpr TLangKey DropRefused = Numbered(kSection, 40);
 inline constexpr TLangKey ExportWhileLoading = Numbered(kSection, 42);
 inline constexpr TLangKey FolderFileChanged = Numbered(kSection, 47);
+// "%s" the type's name.
+inline constexpr TLangKey InvalidPropertyType = Named(kSection, u"InvalidPropertyType");
 }  // namespace error
+
+namespace copy_right {
+// The About box: its caption, the version line ("%s" the version) and a text.
+inline constexpr std::u16string_view kSection = u"CopyRight";
+inline constexpr TLangKey Caption = Numbered(kSection, 0);
+inline constexpr TLangKey VersionLine = Numbered(kSection, 1);
+inline constexpr TLangKey Text = Numbered(kSection, 2);
+}  // namespace copy_right
 
 namespace para_copier {
 inline constexpr TLangKey OptionsFolderTitle = Numbered(u"ParaCopier", 100);
@@ -175,6 +185,16 @@ inline constexpr TLangKey Up = Numbered(kSection, 7);
 inline constexpr TLangKey Down = Numbered(kSection, 8);
 inline constexpr TLangKey NotFound = Numbered(kSection, 9);
 }  // namespace edit_dlg
+
+namespace search {
+// The message search: 0 a search that cannot be run ("%s" the search, then
+// the cause), 1 the cause for a date of the wrong form, 2 the indexing
+// progress (done, then all).
+inline constexpr std::u16string_view kSection = u"Search";
+inline constexpr TLangKey QueryRejected = Numbered(kSection, 0);
+inline constexpr TLangKey BadDate = Numbered(kSection, 1);
+inline constexpr TLangKey Indexing = Numbered(kSection, 2);
+}  // namespace search
 
 // Every key above, the six stream error texts and the shell error texts.
 std::span<const TLangKey> AllLanguageKeys();
