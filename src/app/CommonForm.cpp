@@ -19,6 +19,7 @@
 #include "platform/Version.h"
 #include "settings/FormatText.h"
 #include "settings/GlobStrings.h"
+#include "text/MesgUtils.h"
 #include "text/MimeMessage.h"
 
 namespace quenby {
@@ -99,6 +100,11 @@ bool TCommonForm::ShowItemInPane(TMesgItem* item, IMesgPane* pane) {
   pane->LoadMesg(message);
   item->BeginWrite();
   item->Flags |= mfSeen;
+  // The list read the headers only; the whole message settles the flag.
+  if (MesgHasAttachments(&message))
+    item->Flags |= mfAttachment;
+  else
+    item->Flags &= ~mfAttachment;
   item->EndWrite();
   return true;
 }

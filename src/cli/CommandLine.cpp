@@ -19,6 +19,7 @@ const TVerbName kVerbs[] = {
     {"folders", TVerb::Folders, 1}, {"dbx-records", TVerb::DbxRecords, 1},
     {"list", TVerb::List, 1},       {"show", TVerb::Show, 2},
     {"export", TVerb::Export, 1},   {"split-digest", TVerb::SplitDigest, 1},
+    {"read", TVerb::Read, 2},       {"attachments", TVerb::Attachments, 2},
 };
 
 bool WritesMessages(TVerb verb) {
@@ -26,7 +27,13 @@ bool WritesMessages(TVerb verb) {
 }
 
 bool OverCollection(TVerb verb) {
-  return verb == TVerb::List || verb == TVerb::Show || verb == TVerb::Export;
+  return verb == TVerb::List || verb == TVerb::Show || verb == TVerb::Export ||
+         verb == TVerb::Read || verb == TVerb::Attachments;
+}
+
+// The verbs whose second operand is a message's key.
+bool OfOneMessage(TVerb verb) {
+  return verb == TVerb::Show || verb == TVerb::Read || verb == TVerb::Attachments;
 }
 
 // The options that take a value, as "--name VALUE" or "--name=VALUE"; each
@@ -44,6 +51,8 @@ const TValueOption kValueOptions[] = {
     {"--options", OverCollection, &TCommandLine::OptionsDir},
     {"--legacy-codepage", OverCollection, &TCommandLine::LegacyCodePage},
     {"--sort", [](TVerb v) { return v == TVerb::List; }, &TCommandLine::Sort},
+    {"--charset", [](TVerb v) { return v == TVerb::Read; }, &TCommandLine::Charset},
+    {"--save", [](TVerb v) { return v == TVerb::Attachments; }, &TCommandLine::SaveDir},
 };
 
 std::vector<std::string> SplitFields(const std::string& text) {
@@ -115,6 +124,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.Json = true;
     } else if (current == TVerb::List && arg == "--invert") {
       line.Invert = true;
+    } else if (current == TVerb::Read && arg == "--raw-body") {
+      line.RawBody = true;
     } else if (const auto value = ValueOf(current, args, i)) {
       if (value->first == "--fields") {
         line.Fields = SplitFields(value->second);
@@ -132,7 +143,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     throw EUsage(verb->Verb,
                  operands.size() < verb->Operands ? "missing operand" : "too many operands");
   line.Input = operands[0];
-  if (verb->Verb == TVerb::Show) line.Key = operands[1];
+  if (OfOneMessage(verb->Verb)) line.Key = operands[1];
   if (WritesMessages(verb->Verb) && line.EmlDir.empty() == line.MboxFile.empty())
     throw EUsage(verb->Verb, VerbName(verb->Verb) + " needs either --eml DIR or --mbox FILE");
   return line;

@@ -24,6 +24,12 @@ const TToolStoreKind kKinds[] = {
      MesgFileFolderSources},
 };
 
+std::string OptionsIniFile(const TCommandLine& line) {
+  std::string file = line.OptionsDir;
+  if (file.back() != '/') file += '/';
+  return file + "options.ini";
+}
+
 // The tool runs with the program's defaults unless the line says otherwise;
 // an options folder gives its stored AutoRus.
 void ApplyOptions(const TCommandLine& line) {
@@ -34,10 +40,7 @@ void ApplyOptions(const TCommandLine& line) {
     std::error_code error;
     if (!std::filesystem::is_directory(line.OptionsDir, error))
       throw EUsage(line.Verb, "no options folder '" + line.OptionsDir + "'");
-    std::string file = line.OptionsDir;
-    if (file.back() != '/') file += '/';
-    file += "options.ini";
-    const TIniFile options(file);
+    const TIniFile options(OptionsIniFile(line));
     autoRus = autoRus || options.ReadInteger("Options", "AutoRus", 0) != 0;
   }
   if (!line.LegacyCodePage.empty() && !IsConverterAvailable(line.LegacyCodePage))
@@ -67,6 +70,26 @@ TSourceFiles TToolStore::Sources(const TCommandLine& line) {
   else
     for (const std::string& path : Kind->Sources(*Items, line)) sources.Add(path);
   return sources;
+}
+
+const TMesgItem& FindToolItem(const TToolStore& store, const TCommandLine& line) {
+  const TMesgItem* item = store.Items->ItemAt(store.Items->IndexOfKey(line.Key));
+  // Not a damaged file: the store holds no such message.
+  if (!item) throw std::runtime_error("no message with key " + line.Key + " in " + line.Input);
+  return *item;
+}
+
+TDisplayOptions ToolDisplayOptions(const TCommandLine& line) {
+  TDisplayOptions display;
+  display.AutoRus = AutoRusEnabled();
+  if (line.OptionsDir.empty()) return display;
+  const TIniFile options(OptionsIniFile(line));
+  const auto flag = [&options](const char* name) {
+    return options.ReadInteger("Options", name, 1) != 0;
+  };
+  display.DeleteDoubleReturn = flag("DeleteDoubleReturn");
+  display.MarkQuote = flag("MarkQuote");
+  return display;
 }
 
 TToolStore OpenToolStore(const TCommandLine& line, TPrinter& printer) {

@@ -97,7 +97,27 @@ inline constexpr TLangKey Seen = Named(kSection, u"Seen");
 inline constexpr TLangKey Draft = Named(kSection, u"Draft");
 inline constexpr TLangKey Answered = Named(kSection, u"Answered");
 inline constexpr TLangKey Flagged = Named(kSection, u"Flagged");
+// The message pane's rows and the saved text's labels.
+inline constexpr TLangKey From = Named(kSection, u"From");
+inline constexpr TLangKey To = Named(kSection, u"To");
+inline constexpr TLangKey CC = Named(kSection, u"CC");
+inline constexpr TLangKey BC = Named(kSection, u"BC");
+inline constexpr TLangKey Date = Named(kSection, u"Date");
+inline constexpr TLangKey Sender = Named(kSection, u"Sender");
+inline constexpr TLangKey ReplyTo = Named(kSection, u"ReplyTo");
+inline constexpr TLangKey Organization = Named(kSection, u"Organization");
+inline constexpr TLangKey NewsGroup = Named(kSection, u"NewsGroup");
+inline constexpr TLangKey Charset = Named(kSection, u"Charset");
 }  // namespace mesg_fields
+
+namespace mesg_editor {
+// The message pane's pages.
+inline constexpr std::u16string_view kSection = u"MesgEditor";
+inline constexpr TLangKey Body = Named(kSection, u"Body");
+inline constexpr TLangKey Attach = Named(kSection, u"Attach");
+inline constexpr TLangKey Add = Named(kSection, u"Add");
+inline constexpr TLangKey Header = Named(kSection, u"Header");
+}  // namespace mesg_editor
 
 namespace edit_dlg {
 // The find dialog; text 9 says a search found nothing ("%s" the text).
