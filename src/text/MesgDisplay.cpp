@@ -65,6 +65,7 @@ TDisplayOptions DisplayOptionsOf(const TOptions& options) {
   display.DeleteDoubleReturn = options.DeleteDoubleReturn;
   display.MarkQuote = options.MarkQuote;
   display.AutoRus = options.AutoRus();
+  display.Filters = [&options](TWideLines& lines) { ApplyBodyFilters(lines, options); };
   return display;
 }
 

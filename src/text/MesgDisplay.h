@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "text/AdvertismentFilters.h"
 #include "text/CharsetRegistry.h"
 #include "text/MesgBody.h"
 
@@ -18,8 +19,6 @@ namespace quenby {
 
 class TMimeMessage;
 class TOptions;
-
-using TWideLines = std::vector<std::u16string>;
 
 struct TDisplayOptions {
   bool DeleteDoubleReturn = true;

@@ -63,6 +63,29 @@ TEST_F(ReadToolTest, ChosenCharsetAndRawBody) {
   EXPECT_EQ(bad.Err.substr(0, bad.Err.find('\n')), "quenby: unknown charset 'no-such-charset'");
 }
 
+TEST_F(ReadToolTest, TheOptionsFolderSwitchesFiltersAndMarks) {
+  WriteAll(Dir.Path() + "in/f.eml",
+           "Subject: s\r\n\r\nHello all,\r\nText\r\n\r\n\r\n> q\r\n-----\r\n"
+           "Buy our stuff now\r\nsignature\r\n");
+  std::filesystem::create_directory(Dir.Path() + "options");
+  WriteAll(Dir.Path() + "options/atcdict.txt", "buy our stuff now\r\n");
+  const auto body = [&](const std::string& ini) {
+    WriteAll(Dir.Path() + "options/options.ini", "[Options]\r\n" + ini);
+    const TRun run =
+        RunQuenby({"read", Dir.Path() + "in", "f.eml", "--options", Dir.Path() + "options"});
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    return run.Out.substr(run.Out.find("\n\n") + 2);
+  };
+  EXPECT_EQ(body(""), "  Text\n  \n> > q\n");
+  EXPECT_EQ(body("GreetingFilter=0\r\nAdvertismentFilter=0\r\nMarkQuote=0\r\n"
+                 "DeleteDoubleReturn=0\r\n"),
+            "  Hello all,\n  Text\n  \n  \n  > q\n  -----\n  Buy our stuff now\n  signature\n");
+  // Without an options folder there is no dictionary to cut at.
+  const TRun plain = RunQuenby({"read", Dir.Path() + "in", "f.eml"});
+  EXPECT_NE(plain.Out.find("  Buy our stuff now\n"), std::string::npos) << plain.Out;
+  EXPECT_EQ(plain.Out.find("Hello all"), std::string::npos) << plain.Out;
+}
+
 TEST_F(ReadToolTest, AttachmentsListedAndSavedAsDecodedBytes) {
   const TRun list = Run({"attachments"});
   ASSERT_EQ(list.Code, 0) << list.Err;
