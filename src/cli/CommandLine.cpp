@@ -20,6 +20,7 @@ const TVerbName kVerbs[] = {
     {"list", TVerb::List, 1},       {"show", TVerb::Show, 2},
     {"export", TVerb::Export, 1},   {"split-digest", TVerb::SplitDigest, 1},
     {"read", TVerb::Read, 2},       {"attachments", TVerb::Attachments, 2},
+    {"speak", TVerb::Speak, 2},
 };
 
 bool WritesMessages(TVerb verb) {
@@ -28,12 +29,17 @@ bool WritesMessages(TVerb verb) {
 
 bool OverCollection(TVerb verb) {
   return verb == TVerb::List || verb == TVerb::Show || verb == TVerb::Export ||
-         verb == TVerb::Read || verb == TVerb::Attachments;
+         verb == TVerb::Read || verb == TVerb::Attachments || verb == TVerb::Speak;
 }
 
 // The verbs whose second operand is a message's key.
 bool OfOneMessage(TVerb verb) {
-  return verb == TVerb::Show || verb == TVerb::Read || verb == TVerb::Attachments;
+  return verb == TVerb::Show || verb == TVerb::Read || verb == TVerb::Attachments ||
+         verb == TVerb::Speak;
+}
+
+bool Speaks(TVerb verb) {
+  return verb == TVerb::Speak;
 }
 
 // The options that take a value, as "--name VALUE" or "--name=VALUE"; each
@@ -53,6 +59,8 @@ const TValueOption kValueOptions[] = {
     {"--sort", [](TVerb v) { return v == TVerb::List; }, &TCommandLine::Sort},
     {"--charset", [](TVerb v) { return v == TVerb::Read; }, &TCommandLine::Charset},
     {"--save", [](TVerb v) { return v == TVerb::Attachments; }, &TCommandLine::SaveDir},
+    {"--voice", Speaks, &TCommandLine::Voice},
+    {"--wav", Speaks, &TCommandLine::WavFile},
 };
 
 std::vector<std::string> SplitFields(const std::string& text) {

@@ -9,14 +9,25 @@
 
 namespace quenby::cli {
 
-enum class TVerb { None, Folders, DbxRecords, List, Show, Export, SplitDigest, Read, Attachments };
+enum class TVerb {
+  None,
+  Folders,
+  DbxRecords,
+  List,
+  Show,
+  Export,
+  SplitDigest,
+  Speak,
+  Read,
+  Attachments
+};
 
 struct TCommandLine {
   TVerb Verb = TVerb::None;
   bool Help = false;     // --help: of the tool, or of Verb
   bool Version = false;  // --version
   std::string Input;     // STORE folder, folder list or FILE.dbx
-  std::string Key;       // show, read, attachments: the message's key
+  std::string Key;       // show, speak, read, attachments: the message's key
   std::string EmlDir;    // export, split-digest --eml DIR
   std::string MboxFile;  // export, split-digest --mbox FILE
   // The verbs over a message collection (list, show, export):
@@ -31,6 +42,8 @@ struct TCommandLine {
   std::string Charset;              // read --charset NAME
   bool RawBody = false;             // read --raw-body
   std::string SaveDir;              // attachments --save DIR
+  std::string Voice;                // speak --voice NAME
+  std::string WavFile;              // speak --wav FILE
 };
 
 class EUsage : public std::runtime_error {
