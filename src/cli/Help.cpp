@@ -53,6 +53,15 @@ std::string HelpText(TVerb verb) {
              "and subjects, tab-separated. --eml writes each into DIR (created if missing)\n"
              "as NUMBER.eml; --mbox writes them all into one mailbox file. Reads digests\n"
              "of separator blocks, MIME digests and RFC 1153 text digests.\n";
+    case TVerb::Search:
+      return "usage: quenby search STORE QUERY [--folder NAME] [--fields F,...] [--json]\n"
+             "                    [--sort COLUMN] [--invert] [STORE OPTIONS]\n"
+             "\n"
+             "Prints the messages of a store that match QUERY, as quenby list does. The\n"
+             "store's index (in the cache folder) is built first, or brought up to date\n"
+             "for the messages that changed. QUERY: words, \"phrases\", prefix*, AND, OR,\n"
+             "NOT, parentheses; from:, to:, subject: search one field; after:YYYY-MM-DD\n"
+             "and before:YYYY-MM-DD bound the date sent (after: includes its day).\n";
     case TVerb::None: break;
   }
   return "usage: quenby VERB [OPTIONS] ARGS\n"
@@ -64,6 +73,7 @@ std::string HelpText(TVerb verb) {
          "  dbx-records FILE.dbx       the raw message records of a folder file\n"
          "  list STORE                 the messages of a store\n"
          "  show STORE KEY             one message's text\n"
+         "  search STORE QUERY         the messages that match a search\n"
          "  export STORE (--eml DIR | --mbox FILE)\n"
          "                             every message as an .eml file, or a mailbox\n"
          "  split-digest FILE (--eml DIR | --mbox FILE)\n"
