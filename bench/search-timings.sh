@@ -2,6 +2,8 @@
 # Whole-process timings of the search index on a large mailbox and a large
 # folder file: listing the store, building its index from nothing, bringing
 # an unchanged index up to date, the index's size, and single searches in it.
+# Ratios are of CPU time (user + system), which a loaded machine disturbs
+# less than the wall clock.
 #   bench/search-timings.sh [MEGABYTES] [COUNT] [BUILD]   defaults: 120 100000 build/release
 # Needs the release build of quenby, bench_dbx_generate and bench_search_query;
 # the corpus is ../shared/corpus unless QUENBY_CORPUS names it.
@@ -37,18 +39,18 @@ measure() {
   local store=$1
   shift
   cat "$store" >/dev/null  # warm the page cache
-  local bytes messages list build update
+  local bytes messages list list_cpu build build_cpu update update_cpu
   bytes=$(stat -c %s "$store")
   messages=$(( $("$quenby" list "$store" --fields key | wc -l) - 1 ))
-  read -r list _ < <(best none "$quenby" list "$store" --fields key)
+  read -r list list_cpu < <(best none "$quenby" list "$store" --fields key)
   read -r build build_cpu < <(best fresh "$quenby" search "$store" zzzznothing --fields key)
-  read -r update _ < <(best none "$quenby" search "$store" zzzznothing --fields key)
+  read -r update update_cpu < <(best none "$quenby" search "$store" zzzznothing --fields key)
   local index
   index=$(find "$XDG_CACHE_HOME" -name '*.sqlite' -printf '%s\n' | head -1)
   echo "$(basename "$store"): $messages messages, $(echo "scale=1; $bytes / 1000000" | bc) MB"
-  echo "  list:                ${list}s"
-  echo "  search, no index:    ${build}s (cpu ${build_cpu}s), $(ratio "$build" "$list")x the listing"
-  echo "  search, index as is: ${update}s, $(ratio "$update" "$list")x the listing"
+  echo "  list:                ${list}s (cpu ${list_cpu}s)"
+  echo "  search, no index:    ${build}s (cpu ${build_cpu}s), $(ratio "$build_cpu" "$list_cpu")x the listing"
+  echo "  search, index as is: ${update}s (cpu ${update_cpu}s), $(ratio "$update_cpu" "$list_cpu")x the listing"
   echo "  index size:          $(echo "scale=1; $index / 1000000" | bc) MB, $(ratio "$index" "$bytes")x the store"
   "$query" "$store" "$@" | sed 's/^/  query /'
 }
