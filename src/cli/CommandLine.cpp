@@ -19,7 +19,7 @@ const TVerbName kVerbs[] = {
     {"folders", TVerb::Folders, 1}, {"dbx-records", TVerb::DbxRecords, 1},
     {"list", TVerb::List, 1},       {"show", TVerb::Show, 2},
     {"export", TVerb::Export, 1},   {"split-digest", TVerb::SplitDigest, 1},
-    {"search", TVerb::Search, 2},
+    {"speak", TVerb::Speak, 2},     {"search", TVerb::Search, 2},
 };
 
 bool WritesMessages(TVerb verb) {
@@ -28,11 +28,15 @@ bool WritesMessages(TVerb verb) {
 
 bool OverCollection(TVerb verb) {
   return verb == TVerb::List || verb == TVerb::Show || verb == TVerb::Export ||
-         verb == TVerb::Search;
+         verb == TVerb::Speak || verb == TVerb::Search;
 }
 
 bool PrintsTable(TVerb verb) {
   return verb == TVerb::List || verb == TVerb::Search;
+}
+
+bool Speaks(TVerb verb) {
+  return verb == TVerb::Speak;
 }
 
 // The options that take a value, as "--name VALUE" or "--name=VALUE"; each
@@ -50,6 +54,8 @@ const TValueOption kValueOptions[] = {
     {"--options", OverCollection, &TCommandLine::OptionsDir},
     {"--legacy-codepage", OverCollection, &TCommandLine::LegacyCodePage},
     {"--sort", PrintsTable, &TCommandLine::Sort},
+    {"--voice", Speaks, &TCommandLine::Voice},
+    {"--wav", Speaks, &TCommandLine::WavFile},
 };
 
 std::vector<std::string> SplitFields(const std::string& text) {
@@ -138,7 +144,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     throw EUsage(verb->Verb,
                  operands.size() < verb->Operands ? "missing operand" : "too many operands");
   line.Input = operands[0];
-  if (verb->Verb == TVerb::Show) line.Key = operands[1];
+  if (verb->Verb == TVerb::Show || verb->Verb == TVerb::Speak) line.Key = operands[1];
   if (verb->Verb == TVerb::Search) {
     line.Query = operands[1];
     if (line.Query.find_first_not_of(" \t\r\n") == std::string::npos)

@@ -14,5 +14,6 @@ int RunShow(const TCommandLine& line, TPrinter& printer);
 int RunExport(const TCommandLine& line, TPrinter& printer);
 int RunSplitDigest(const TCommandLine& line, TPrinter& printer);
 int RunSearch(const TCommandLine& line, TPrinter& printer);
+int RunSpeak(const TCommandLine& line, TPrinter& printer);
 
 }  // namespace quenby::cli
