@@ -19,7 +19,8 @@ enum class TVerb {
   SplitDigest,
   Speak,
   Read,
-  Attachments
+  Attachments,
+  Search
 };
 
 struct TCommandLine {
@@ -28,17 +29,19 @@ struct TCommandLine {
   bool Version = false;  // --version
   std::string Input;     // STORE folder, folder list or FILE.dbx
   std::string Key;       // show, speak, read, attachments: the message's key
+  std::string Query;     // search: the search as typed
   std::string EmlDir;    // export, split-digest --eml DIR
   std::string MboxFile;  // export, split-digest --mbox FILE
-  // The verbs over a message collection (list, show, export):
-  std::string Folder;               // --folder NAME inside a store folder
-  std::string OptionsDir;           // --options DIR
-  bool AutoRus = false;             // --autorus
-  std::string LegacyCodePage;       // --legacy-codepage NAME
-  std::vector<std::string> Fields;  // list --fields a,b,c; empty: the defaults
-  bool Json = false;                // list --json
-  std::string Sort;                 // list --sort COLUMN
-  bool Invert = false;              // list --invert
+  // The verbs over a message collection (list, show, export, speak, search):
+  std::string Folder;          // --folder NAME inside a store folder
+  std::string OptionsDir;      // --options DIR
+  bool AutoRus = false;        // --autorus
+  std::string LegacyCodePage;  // --legacy-codepage NAME
+  // The verbs that print a message table (list, search):
+  std::vector<std::string> Fields;  // --fields a,b,c; empty: the defaults
+  bool Json = false;                // --json
+  std::string Sort;                 // --sort COLUMN
+  bool Invert = false;              // --invert
   std::string Charset;              // read --charset NAME
   bool RawBody = false;             // read --raw-body
   std::string SaveDir;              // attachments --save DIR

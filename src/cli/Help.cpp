@@ -29,7 +29,7 @@ std::string HelpText(TVerb verb) {
              "\n"
              "STORE is a folder file (FILE.dbx), a store folder with --folder NAME, or\n"
              "a folder of message files (.eml, .msg; the key is the file name).\n"
-             "Store options, also for show, export and speak:\n"
+             "Store options, also for search, show, export and speak:\n"
              "  --options DIR            an options folder whose settings apply\n"
              "  --autorus                recode Russian text in unknown charsets\n"
              "  --legacy-codepage NAME   the code page of texts without a charset\n";
@@ -82,6 +82,15 @@ std::string HelpText(TVerb verb) {
              "needed); without it the chosen engine speaks. --voice NAME chooses the\n"
              "voice by its name in the speech engines dialog (\"eSpeak NG English (Great\n"
              "Britain)\" and the like); without it the options' engine, else English.\n";
+    case TVerb::Search:
+      return "usage: quenby search STORE QUERY [--folder NAME] [--fields F,...] [--json]\n"
+             "                    [--sort COLUMN] [--invert] [STORE OPTIONS]\n"
+             "\n"
+             "Prints the messages of a store that match QUERY, as quenby list does. The\n"
+             "store's index (in the cache folder) is built first, or brought up to date\n"
+             "for the messages that changed. QUERY: words, \"phrases\", prefix*, AND, OR,\n"
+             "NOT, parentheses; from:, to:, subject: search one field; after:YYYY-MM-DD\n"
+             "and before:YYYY-MM-DD bound the date sent (after: includes its day).\n";
     case TVerb::None: break;
   }
   return "usage: quenby VERB [OPTIONS] ARGS\n"
@@ -96,6 +105,7 @@ std::string HelpText(TVerb verb) {
          "  read STORE KEY             one message as the message pane shows it\n"
          "  attachments STORE KEY [--save DIR]\n"
          "                             a message's attachments, or save them\n"
+         "  search STORE QUERY         the messages that match a search\n"
          "  export STORE (--eml DIR | --mbox FILE)\n"
          "                             every message as an .eml file, or a mailbox\n"
          "  split-digest FILE (--eml DIR | --mbox FILE)\n"

@@ -15,6 +15,7 @@ int RunExport(const TCommandLine& line, TPrinter& printer);
 int RunSplitDigest(const TCommandLine& line, TPrinter& printer);
 int RunRead(const TCommandLine& line, TPrinter& printer);
 int RunAttachments(const TCommandLine& line, TPrinter& printer);
+int RunSearch(const TCommandLine& line, TPrinter& printer);
 int RunSpeak(const TCommandLine& line, TPrinter& printer);
 
 }  // namespace quenby::cli
