@@ -21,6 +21,7 @@
 #include "platform/Version.h"
 #include "settings/GlobStrings.h"
 #include "settings/LanguageKeys.h"
+#include "text/MesgUtils.h"
 #include "text/MimeMessage.h"
 
 namespace quenby {
@@ -122,6 +123,11 @@ bool TCommonForm::ShowItemInPane(TMesgItem* item, IMesgPane* pane) {
   pane->LoadMesg(message);
   item->BeginWrite();
   item->Flags |= mfSeen;
+  // The list read the headers only; the whole message settles the flag.
+  if (MesgHasAttachments(&message))
+    item->Flags |= mfAttachment;
+  else
+    item->Flags &= ~mfAttachment;
   item->EndWrite();
   return true;
 }

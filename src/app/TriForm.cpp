@@ -13,12 +13,16 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "app/ColumnEditor.h"
 #include "app/KindChooser.h"
 #include "app/LoadProgressBar.h"
 #include "app/ManagerForm.h"
 #include "app/MesgPane.h"
+#include "app/OptionsDialog.h"
+#include "app/SortDialog.h"
 #include "app/StoreDialogs.h"
 #include "app/TriLayout.h"
+#include "app/ViewsDialog.h"
 #include "controls/ActionRouter.h"
 #include "controls/EditActions.h"
 #include "controls/EditCommands.h"
@@ -173,9 +177,11 @@ void TTriForm::BuildMenus() {
   for (QAction* action : editActions.All()) ActionRouter().AddAction(action);
 
   QMenu* view = menu(nullptr, "ViewMenu");
-  AddAction(view, "mColumns", {}, false);
-  AddAction(view, "mMesgSort", {}, false);
-  AddAction(view, "mViews", {}, false);
+  connect(AddAction(view, "mColumns"), &QAction::triggered, this,
+          [this] { EditColumns(*MesgList_); });
+  connect(AddAction(view, "mMesgSort"), &QAction::triggered, this,
+          [this] { EditMessageSort(MesgList_); });
+  connect(AddAction(view, "mViews"), &QAction::triggered, this, [this] { EditViews(*this); });
   connect(AddAction(view, "mMesgSource"), &QAction::triggered, this, &TTriForm::ChooseSource);
   view->addSeparator();
   connect(AddAction(view, "APrevMesg", QKeySequence(QStringLiteral("Ctrl+,"))), &QAction::triggered,
@@ -189,7 +195,8 @@ void TTriForm::BuildMenus() {
     AddAction(speak, name, {}, false)->setText(QString::fromLatin1(name + 1));
 
   QMenu* options = menu(nullptr, "OptionsMenu");
-  AddAction(options, "mMainOptions", {}, false);
+  connect(AddAction(options, "mMainOptions", {}, Context_.Options != nullptr), &QAction::triggered,
+          this, [this] { EditOptions(*Context_.Options); });
   AddAction(options, "mFilter", {}, false);
   AddAction(options, "MAddFilter", {}, false);
   AddAction(options, "mFont");
@@ -487,7 +494,7 @@ void TTriForm::AskOpenFile() {
 void TTriForm::ChooseSource() {
   const std::uint8_t available =
       Context_.Options ? Context_.Options->AvailableKinds() : kKindOutlookExpress;
-  SetMesgExplKind(ChooseExplorerKind(this, Kind_ == ekNone ? ekOutlook : Kind_, available));
+  SetMesgExplKind(ChooseExplorerKind(Kind_ == ekNone ? ekOutlook : Kind_, available));
 }
 
 void TTriForm::SelectRelative(int step) {
