@@ -18,6 +18,9 @@
 namespace quenby {
 namespace {
 
+// Set by TMesgItems::CompareItems, for OrdersByFields.
+thread_local bool tOwnCompareCalled = false;
+
 std::string ToLowerAscii(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -261,6 +264,7 @@ std::int32_t TMesgItems::Recount() {
 void TMesgItems::SetSortOrder(TMesgSortOrder order) {
   TWriteLock write(Lock());
   SortOrder_ = std::move(order);
+  Order_ = TMesgOrder(SortOrder_);
 }
 
 TMesgSortOrder TMesgItems::SortOrder() const {
@@ -269,38 +273,35 @@ TMesgSortOrder TMesgItems::SortOrder() const {
 }
 
 int TMesgItems::CompareItems(const TSyncItem* a, const TSyncItem* b) const {
+  tOwnCompareCalled = true;
   if (!a || !b) return 0;
-  const auto& x = static_cast<const TMesgItem&>(*a);
-  const auto& y = static_cast<const TMesgItem&>(*b);
-  int result = 0;
-  const auto by = [&](TMailColumnType type) {
-    if (result == 0) result = CompareByField(x, y, type);
-  };
-  switch (SortOrder_.MessageSort) {
-    case msColumns:
-      for (const TMailColumnType type : SortOrder_.Columns) by(type);
-      break;
-    case msSubject: by(mcSubject); break;
-    case msFrom:
-      by(mcFromRealName);
-      by(mcFromEmail);
-      break;
-    case msTo:
-      by(mcToRealName);
-      by(mcToEmail);
-      break;
-    case msDateSent: break;  // the tie-break alone
-    case msDateReceived: by(mcDateReceived); break;
-  }
-  by(mcDateSent);
-  return SortOrder_.InvertSort ? -result : result;
+  return Order_.Compare(static_cast<const TMesgItem&>(*a), static_cast<const TMesgItem&>(*b));
+}
+
+bool TMesgItems::OrdersByFields(const TSyncItem* item) const {
+  tOwnCompareCalled = false;
+  CompareItems(item, item);
+  return tOwnCompareCalled;
 }
 
 void TMesgItems::Sort() {
   TWriteLock write(Lock());
-  for (std::int32_t i = 0; i < RawCount(); ++i)
-    if (auto* item = static_cast<TMesgItem*>(RawItems(i))) item->UpdateSubjectKey();
-  TVirtItems::Sort();
+  if (RawCount() < 2) return;
+  const bool byFields = OrdersByFields(static_cast<TSyncItem*>(RawItems(0)));
+  // A subclass's own order may compare subjects too.
+  if (Order_.UsesSubject() || !byFields)
+    for (std::int32_t i = 0; i < RawCount(); ++i)
+      if (auto* item = static_cast<TMesgItem*>(RawItems(i))) item->UpdateSubjectKey();
+  if (!byFields) return TVirtItems::Sort();
+  ReorderRaw([this](std::vector<TObject*>& list) { Order_.Sort(list); });
+}
+
+void TMesgItems::MergeOrdered(std::vector<TObject*>& batch) {
+  if (!OrdersByFields(static_cast<TSyncItem*>(batch.front()))) return MergeSorted(batch);
+  Order_.Sort(batch);
+  MergeRaw(batch, [this](const TObject* a, const TObject* b) {
+    return Order_.Compare(static_cast<const TMesgItem&>(*a), static_cast<const TMesgItem&>(*b)) < 0;
+  });
 }
 
 std::int32_t TMesgItems::Reposition(std::int32_t i) {
@@ -352,7 +353,7 @@ void TMesgItems::FlushLoaded() {
 void TMesgItems::MergeBatch(std::vector<TObject*>& batch) {
   TWriteLock write(Lock());
   if (batch.empty()) return;
-  MergeSorted(batch);
+  MergeOrdered(batch);
   for (TObject* p : batch) CountFlags(static_cast<TMesgItem*>(p)->Flags);
   CountInserted(static_cast<std::int32_t>(batch.size()));
 }

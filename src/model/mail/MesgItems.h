@@ -16,6 +16,7 @@
 #include "model/VirtItems.h"
 #include "model/mail/MailColumns.h"
 #include "model/mail/MesgDrag.h"
+#include "model/mail/MesgOrder.h"
 #include "text/MimeMessage.h"
 #include "text/Subjects.h"
 
@@ -85,14 +86,6 @@ class TMesgItem : public TVirtItem {
   bool SubjectKeyMade_ = false;
 };
 
-// How a collection orders its items. Set on the main thread, or before a
-// load, and followed by Resort.
-struct TMesgSortOrder {
-  TMessageSort MessageSort = msSubject;
-  bool InvertSort = false;
-  std::vector<TMailColumnType> Columns;  // for msColumns, in display order
-};
-
 // Six counters: the five flags, then the items without mfSeen.
 enum class TFlagCounter : int { Attachment, Answered, Flagged, Draft, Seen, Unseen, Count_ };
 
@@ -126,6 +119,8 @@ class TMesgItems : public TVirtItems {
   TMesgSortOrder SortOrder() const;
   // By the sort mode; ties by DateSent; InvertSort reverses both.
   int CompareItems(const TSyncItem* a, const TSyncItem* b) const override;
+  // Stable. Unless a subclass orders by a CompareItems of its own, the
+  // items' keys are read once into a flat array and sorted there.
   void Sort() override;
   std::int32_t Reposition(std::int32_t i) override;
 
@@ -165,10 +160,17 @@ class TMesgItems : public TVirtItems {
 
  private:
   void CountInserted(std::int32_t count);
+  // Whether CompareItems is this class's own, found by calling it once: a
+  // subclass that orders otherwise overrides it, and then its order is
+  // followed comparison by comparison.
+  bool OrdersByFields(const TSyncItem* item) const;
+  // MergeSorted, through Order_ when OrdersByFields.
+  void MergeOrdered(std::vector<TObject*>& batch);
 
   std::int32_t InsertCounter_ = 0;                  // under the write lock
   std::vector<std::unique_ptr<TMesgItem>> Loaded_;  // under the write lock
   TMesgSortOrder SortOrder_;                        // written under the write lock
+  TMesgOrder Order_;                                // SortOrder_'s comparison
   // Atomic: Recount rewrites them under the read lock, which two readers
   // may hold at once.
   std::array<std::atomic<std::int32_t>, static_cast<std::size_t>(TFlagCounter::Count_)>
