@@ -127,7 +127,8 @@ void TMesgItem::FillFromMessage(const TMimeMessage& message) {
   const auto from = ParseAddressList(FieldSource(headers.RawValue("From")));
   const auto recipients = ParseAddressList(FieldSource(headers.RawValue("To")));
   std::string subject = HeaderText(message.DecodeText(FieldSource(headers.RawValue("Subject"))));
-  TSubjectKey subjectKey = MakeSubjectKey(Utf8ToWide(subject));
+  const bool keyed = MesgOwner()->KeysSubjects();
+  TSubjectKey subjectKey = keyed ? MakeSubjectKey(Utf8ToWide(subject)) : TSubjectKey();
   std::string fromName = from.empty() ? std::string() : HeaderText(message.DecodeName(from[0]));
   std::string toName =
       recipients.empty() ? std::string() : HeaderText(message.DecodeName(recipients[0]));
@@ -147,7 +148,7 @@ void TMesgItem::FillFromMessage(const TMimeMessage& message) {
   MsgId = std::move(msgId);
   References = message.References();
   Subject = std::move(subject);
-  SetSubjectKey(std::move(subjectKey));
+  if (keyed) SetSubjectKey(std::move(subjectKey));
   FromRealName = std::move(fromName);
   ToRealName = std::move(toName);
   if (!from.empty()) FromEMail = from[0].Address;
@@ -158,6 +159,14 @@ void TMesgItem::SetSubjectKey(TSubjectKey key) {
   SubjectKey_ = std::move(key);
   SubjectKeyHash_ = std::hash<std::string>{}(Subject);
   SubjectKeyMade_ = true;
+}
+
+bool TMesgItem::SubjectKeyStale() const {
+  return !SubjectKeyMade_ || SubjectKeyHash_ != std::hash<std::string>{}(Subject);
+}
+
+void TMesgItem::UpdateSubjectKeyUnlisted() {
+  if (SubjectKeyStale()) SetSubjectKey(MakeSubjectKey(Utf8ToWide(Subject)));
 }
 
 void TMesgItem::UpdateSubjectKey() {
@@ -220,7 +229,7 @@ void TMesgItems::Clear() {
 
 void TMesgItems::Insert(std::int32_t i, TObject* p) {
   TWriteLock write(Lock());
-  static_cast<TMesgItem*>(p)->UpdateSubjectKey();
+  if (Order_.UsesSubject()) static_cast<TMesgItem*>(p)->UpdateSubjectKey();
   TVirtItems::Insert(i, p);
   CountFlags(static_cast<TMesgItem*>(p)->Flags);
   CountInserted(1);
@@ -265,6 +274,7 @@ void TMesgItems::SetSortOrder(TMesgSortOrder order) {
   TWriteLock write(Lock());
   SortOrder_ = std::move(order);
   Order_ = TMesgOrder(SortOrder_);
+  KeysSubjects_.store(Order_.UsesSubject(), std::memory_order_release);
 }
 
 TMesgSortOrder TMesgItems::SortOrder() const {
@@ -289,11 +299,22 @@ void TMesgItems::Sort() {
   if (RawCount() < 2) return;
   const bool byFields = OrdersByFields(static_cast<TSyncItem*>(RawItems(0)));
   // A subclass's own order may compare subjects too.
-  if (Order_.UsesSubject() || !byFields)
-    for (std::int32_t i = 0; i < RawCount(); ++i)
-      if (auto* item = static_cast<TMesgItem*>(RawItems(i))) item->UpdateSubjectKey();
+  if (Order_.UsesSubject() || !byFields) UpdateSubjectKeys();
   if (!byFields) return TVirtItems::Sort();
   ReorderRaw([this](std::vector<TObject*>& list) { Order_.Sort(list); });
+}
+
+void TMesgItems::UpdateSubjectKeys() {
+  TWriteLock write(Lock());
+  std::vector<TMesgItem*> stale;
+  for (std::int32_t i = 0; i < RawCount(); ++i)
+    if (auto* item = static_cast<TMesgItem*>(RawItems(i)); item && item->SubjectKeyStale())
+      stale.push_back(item);
+  // The helper thread writes only its own items, which no one else can
+  // reach while this thread holds the write lock.
+  InHalves(stale.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) stale[i]->UpdateSubjectKeyUnlisted();
+  });
 }
 
 void TMesgItems::MergeOrdered(std::vector<TObject*>& batch) {
@@ -307,7 +328,8 @@ void TMesgItems::MergeOrdered(std::vector<TObject*>& batch) {
 std::int32_t TMesgItems::Reposition(std::int32_t i) {
   TWriteLock write(Lock());
   CheckIndex(i);
-  if (auto* item = static_cast<TMesgItem*>(RawItems(i))) item->UpdateSubjectKey();
+  if (auto* item = static_cast<TMesgItem*>(RawItems(i)); item && Order_.UsesSubject())
+    item->UpdateSubjectKey();
   return TVirtItems::Reposition(i);
 }
 
@@ -326,7 +348,7 @@ std::int32_t TMesgItems::AddSorted(TMesgItem* item) {
 }
 
 void TMesgItems::AddLoaded(std::unique_ptr<TMesgItem> item) {
-  item->UpdateSubjectKey();
+  if (KeysSubjects()) item->UpdateSubjectKeyUnlisted();
   TWriteLock write(Lock());
   Loaded_.push_back(std::move(item));
   if (static_cast<std::int32_t>(Loaded_.size()) >= LoadBatchSize(Count())) FlushLoaded();
@@ -353,6 +375,10 @@ void TMesgItems::FlushLoaded() {
 void TMesgItems::MergeBatch(std::vector<TObject*>& batch) {
   TWriteLock write(Lock());
   if (batch.empty()) return;
+  // Keyed before they were added, unless the order changed since.
+  if (Order_.UsesSubject())
+    for (TObject* p : batch)
+      if (!static_cast<TMesgItem*>(p)->SubjectKey()) static_cast<TMesgItem*>(p)->UpdateSubjectKey();
   MergeOrdered(batch);
   for (TObject* p : batch) CountFlags(static_cast<TMesgItem*>(p)->Flags);
   CountInserted(static_cast<std::int32_t>(batch.size()));

@@ -1,6 +1,7 @@
 #include "model/mail/MesgOrder.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -39,60 +40,13 @@ const std::string& AddressOf(const TMesgItem& item, TMailColumnType type) {
   return type == mcFromEmail ? item.FromEMail : item.ToEmail;
 }
 
-// The first sixteen bytes of a byte-ordered key as two big-endian numbers,
-// padded with zeros: when two prefixes differ, they order as the whole keys
-// do (a key that runs out first is the smaller). lowerAscii: as an address
-// compares, ignoring ASCII case.
-struct TKeyPrefix {
-  std::uint64_t High = 0, Low = 0;
-  bool operator==(const TKeyPrefix&) const = default;
-  bool operator<(const TKeyPrefix& other) const {
-    return High != other.High ? High < other.High : Low < other.Low;
-  }
-};
-
-TKeyPrefix KeyPrefix(std::string_view key, bool lowerAscii = false) {
-  TKeyPrefix prefix;
-  for (std::size_t i = 0; i < 16; ++i) {
-    auto byte = static_cast<unsigned char>(i < key.size() ? key[i] : 0);
-    if (lowerAscii && byte >= 'A' && byte <= 'Z') byte = static_cast<unsigned char>(byte + 32);
-    std::uint64_t& word = i < 8 ? prefix.High : prefix.Low;
-    word = word << 8 | byte;
-  }
-  return prefix;
-}
-
-// Runs work(begin, end) over 0..n, for a large n in two halves, the first on
-// a thread of its own. Whatever either half raises is raised here.
-template <class Work>
-void InHalves(std::size_t n, const Work& work) {
-  if (n < kTwoThreadsFrom) return work(std::size_t{0}, n);
-  const std::size_t half = n / 2;
-  std::exception_ptr failed;
-  {
-    std::jthread first;
-    try {
-      first = std::jthread([&] {
-        try {
-          work(std::size_t{0}, half);
-        } catch (...) {
-          failed = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      work(std::size_t{0}, half);  // no thread to be had: this one does both
-    }
-    work(half, n);
-  }
-  if (failed) std::rethrow_exception(failed);
-}
-
-// One item as the sort sees it. Prefix, when Prefixed, is the first
-// field's KeyPrefix: two different prefixes decide without reading further.
+// One item as the sort sees it. Prefix, when Prefixed, is the head of the
+// first field's key (KeyHead): two different heads decide without reading
+// further.
 // Subject: the item's subject key when the first field is the subject.
 // Index, the item's place before the sort, keeps equal items in their order.
 struct TSortEntry {
-  TKeyPrefix Prefix;
+  std::array<std::uint64_t, 2> Prefix;
   double DateSent;
   const TMesgItem* Item;
   const TSubjectKey* Subject;
@@ -101,6 +55,28 @@ struct TSortEntry {
 };
 
 }  // namespace
+
+void InHalves(std::size_t n, const std::function<void(std::size_t, std::size_t)>& work) {
+  if (n < kTwoThreadsFrom) return work(0, n);
+  const std::size_t half = n / 2;
+  std::exception_ptr failed;
+  {
+    std::jthread first;
+    try {
+      first = std::jthread([&] {
+        try {
+          work(0, half);
+        } catch (...) {
+          failed = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      work(0, half);  // no thread to be had: this one does both
+    }
+    work(half, n);
+  }
+  if (failed) std::rethrow_exception(failed);
+}
 
 TMesgOrder::TMesgOrder(const TMesgSortOrder& order) : Invert_(order.InvertSort) {
   switch (order.MessageSort) {
@@ -145,12 +121,12 @@ void TMesgOrder::Sort(std::vector<TObject*>& items) const {
         // the rest does not stand for.
         entry.Subject = item.SubjectKey();
         entry.Prefixed = entry.Subject && !entry.Subject->Empty;
-        if (entry.Prefixed) entry.Prefix = KeyPrefix(entry.Subject->Rest());
+        if (entry.Prefixed) entry.Prefix = entry.Subject->RestHead;
       } else if (IsNameColumn(first)) {
-        entry.Prefix = KeyPrefix(nameKeys[0][i]);
+        entry.Prefix = KeyHead(nameKeys[0][i]);
         entry.Prefixed = true;
       } else if (IsAddressColumn(first)) {
-        entry.Prefix = KeyPrefix(AddressOf(item, first), true);
+        entry.Prefix = KeyHead(AddressOf(item, first), true);
         entry.Prefixed = true;
       }
     }
@@ -167,8 +143,7 @@ void TMesgOrder::Sort(std::vector<TObject*>& items) const {
     return ThreeWay(a.DateSent, b.DateSent);
   };
   const auto less = [&](const TSortEntry& a, const TSortEntry& b) {
-    if (a.Prefixed && b.Prefixed && !(a.Prefix == b.Prefix))
-      return (a.Prefix < b.Prefix) != Invert_;
+    if (a.Prefixed && b.Prefixed && a.Prefix != b.Prefix) return (a.Prefix < b.Prefix) != Invert_;
     if (const int r = compareFields(a, b); r != 0) return Invert_ ? r > 0 : r < 0;
     return a.Index < b.Index;
   };

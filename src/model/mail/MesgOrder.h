@@ -4,6 +4,7 @@
 // stable sort that reads every item's keys once into a flat array.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "model/SyncList.h"
@@ -18,6 +19,10 @@ struct TMesgSortOrder {
   bool InvertSort = false;
   std::vector<TMailColumnType> Columns;  // for msColumns, in display order
 };
+
+// Runs work(begin, end) over 0..n, for a large n in two halves, the first
+// on a thread of its own. Whatever either half raises is raised here.
+void InHalves(std::size_t n, const std::function<void(std::size_t, std::size_t)>& work);
 
 class TMesgOrder {
  public:
