@@ -1,13 +1,14 @@
 // The MIME layer over arbitrary bytes: both kinds of parse, the decoding of
-// every header field the lists show, writing and reading back, and the
-// Russian guess on the decoded subject.
+// every header field the lists show, the texts the search index takes
+// (people, attachment names, the body by its charset), writing and reading
+// back, and the Russian guess on the decoded subject.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "platform/Errors.h"
-#include "text/CharsetConvert.h"
-#include "text/MesgUtils.h"
+#include "search/IndexedMesg.h"
+#include "settings/Options.h"
 #include "text/MimeMessage.h"
 #include "text/RusCharsets.h"
 
@@ -33,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DecodeFields(message);
     message.Parse(bytes, false);
     DecodeFields(message);
-    std::string text, charset;
-    quenby::GetMesgText(&message, text, charset);
-    (void)quenby::MesgTextToWide(text, charset);
+    // With the Russian guess on as well: the body goes through it too.
+    quenby::SetAutoRusEnabled(size % 2 == 1);
+    (void)quenby::IndexedText({}, message);
     quenby::TMimeMessage again;
     again.Parse(message.Render(), false);
   } catch (const quenby::EStreamError&) {

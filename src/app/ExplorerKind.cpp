@@ -52,4 +52,15 @@ bool ExplKindOffered(TMesgExplKind kind, std::uint8_t availableKinds) {
   }
 }
 
+std::int32_t ExplKindChooserItem(TMesgExplKind kind) {
+  return kind > ekNone && kind < kExplKindCount ? kind - 1 : -1;
+}
+
+TMesgExplKind ExplKindOfChooserItem(std::int32_t item, TMesgExplKind preset,
+                                    std::uint8_t availableKinds) {
+  if (item < 0 || item >= kExplKindCount - 1) return preset;
+  const auto kind = static_cast<TMesgExplKind>(item + 1);
+  return ExplKindOffered(kind, availableKinds) ? kind : preset;
+}
+
 }  // namespace quenby

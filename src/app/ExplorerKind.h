@@ -33,5 +33,13 @@ bool ExplKindAcceptsDrops(TMesgExplKind kind);
 bool ExplKindMayHaveTree(TMesgExplKind kind);
 // The chooser's item for kind is enabled by these available-kind bits.
 bool ExplKindOffered(TMesgExplKind kind, std::uint8_t availableKinds);
+// The chooser lists ekOutlook .. ekVirtual as items 0 .. 5; no item (-1)
+// for any other kind.
+std::int32_t ExplKindChooserItem(TMesgExplKind kind);
+// The kind an accepted chooser gives: that of the chosen item when it is
+// one the chooser offers; with nothing (or a disabled item) chosen, the
+// preset.
+TMesgExplKind ExplKindOfChooserItem(std::int32_t item, TMesgExplKind preset,
+                                    std::uint8_t availableKinds);
 
 }  // namespace quenby

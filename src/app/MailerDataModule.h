@@ -22,7 +22,7 @@ class TMailerDataModule : public TGlobDataModule {
   ~TMailerDataModule() override;
 
   QMenu* PopupTextEdit() const override { return PopupTextEdit_.get(); }
-  QMenu* PopupListbox() const { return PopupListbox_.get(); }
+  QMenu* PopupListbox() const override { return PopupListbox_.get(); }
   const TEditActions& EditActions() const { return EditActions_; }
 
  private:

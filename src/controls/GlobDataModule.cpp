@@ -27,11 +27,24 @@ TGlobDataModule* MainDataModule() {
   return MainModule;
 }
 
-bool PopupTextEditFor(QWidget* control, const QPoint& globalPos) {
-  QMenu* menu = MainModule ? MainModule->PopupTextEdit() : nullptr;
+namespace {
+
+bool PopupFor(QMenu* (TGlobDataModule::*menuOf)() const, QWidget* control,
+              const QPoint& globalPos) {
+  QMenu* menu = MainModule ? (MainModule->*menuOf)() : nullptr;
   if (!menu) return false;
   ActionRouter().Popup(menu, control, globalPos);
   return true;
+}
+
+}  // namespace
+
+bool PopupTextEditFor(QWidget* control, const QPoint& globalPos) {
+  return PopupFor(&TGlobDataModule::PopupTextEdit, control, globalPos);
+}
+
+bool PopupListboxFor(QWidget* control, const QPoint& globalPos) {
+  return PopupFor(&TGlobDataModule::PopupListbox, control, globalPos);
 }
 
 }  // namespace quenby

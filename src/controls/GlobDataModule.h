@@ -32,8 +32,10 @@ class TGlobDataModule : public QObject, public TOptionsCompanion {
     return nullptr;
   }
 
-  // The context menu of text controls; none in the base.
+  // The context menus of text controls and of ordered list boxes; none in
+  // the base.
   virtual QMenu* PopupTextEdit() const { return nullptr; }
+  virtual QMenu* PopupListbox() const { return nullptr; }
 
  private:
   std::vector<QAction*> Actions_;
@@ -53,5 +55,7 @@ T* FindAction() {
 // Shows the data module's text context menu for control at globalPos;
 // false when there is none to show.
 bool PopupTextEditFor(QWidget* control, const QPoint& globalPos);
+// The same with the ordered list boxes' menu.
+bool PopupListboxFor(QWidget* control, const QPoint& globalPos);
 
 }  // namespace quenby

@@ -109,6 +109,7 @@ std::string SpecialFolder(TSpecialFolder id) {
       folder = EnvFolder("XDG_DATA_HOME", under("/.local/share"));
       break;
     case TSpecialFolder::Config: folder = EnvFolder("XDG_CONFIG_HOME", under("/.config")); break;
+    case TSpecialFolder::Cache: folder = EnvFolder("XDG_CACHE_HOME", under("/.cache")); break;
     case TSpecialFolder::Documents:
       folder = EnvFolder("XDG_DOCUMENTS_DIR", under("/Documents"));
       break;

@@ -40,9 +40,9 @@ std::string CreateShellLink(const std::string& target, const std::string& name);
 // The link's target as an absolute path, empty when it cannot be resolved.
 std::string ResolveShellLink(const std::string& link);
 
-enum class TSpecialFolder { AppData, Documents, Desktop, Config };
+enum class TSpecialFolder { AppData, Documents, Desktop, Config, Cache };
 // With a trailing separator; empty when the system gives none. AppData is
-// $XDG_DATA_HOME, Desktop the XDG desktop folder when it exists, else home.
+// $XDG_DATA_HOME, Cache $XDG_CACHE_HOME, Desktop the XDG desktop folder when it exists, else home.
 std::string SpecialFolder(TSpecialFolder id);
 
 // A folder only this user can enter, made once per process with mkdtemp

@@ -1,8 +1,5 @@
 #include "settings/AtcDictionary.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,29 +20,48 @@ bool IsRegularFile(const std::string& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
-std::u16string UpperTrimmed(std::u16string_view line) {
-  while (!line.empty() && line.front() <= u' ') line.remove_prefix(1);
-  while (!line.empty() && line.back() <= u' ') line.remove_suffix(1);
-  icu::UnicodeString text(line.data(), static_cast<int32_t>(line.size()));
-  text.toUpper(icu::Locale::getRoot());
-  return {text.getBuffer(), static_cast<std::size_t>(text.length())};
-}
-
 }  // namespace
 
-TAtcDictionary ReadAtcDictionary(const std::string& fileName) {
+TAtcDictionary::TAtcDictionary() : Current_(std::make_shared<const TAtcIndex>()) {}
+
+std::shared_ptr<const TAtcIndex> TAtcDictionary::Snapshot() const {
+  const std::lock_guard lock(SnapshotMutex_);
+  return Current_;
+}
+
+void TAtcDictionary::Assign(TAtcEntries entries) {
+  const std::lock_guard change(ChangeMutex_);
+  Publish(std::move(entries));
+}
+
+void TAtcDictionary::Append(std::u16string entry,
+                            const std::function<void(const TAtcEntries&)>& save) {
+  const std::lock_guard change(ChangeMutex_);
+  TAtcEntries entries = Entries();
+  entries.push_back(std::move(entry));
+  save(entries);
+  Publish(std::move(entries));
+}
+
+void TAtcDictionary::Publish(TAtcEntries entries) {
+  auto next = std::make_shared<const TAtcIndex>(std::move(entries));
+  const std::lock_guard lock(SnapshotMutex_);
+  Current_.swap(next);  // the old snapshot is freed outside the lock, by its last reader
+}
+
+TAtcEntries ReadAtcDictionary(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw EStreamError(TStreamErrorKind::CannotOpen, fileName);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   if (in.bad()) throw EStreamError(TStreamErrorKind::Read, fileName);
 
-  TAtcDictionary dictionary;
+  TAtcEntries dictionary;
   const std::u16string text = DecodeIniText(bytes.str());
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find_first_of(u"\r\n", start);
     if (end == std::u16string::npos) end = text.size();
-    if (std::u16string entry = UpperTrimmed(std::u16string_view(text).substr(start, end - start));
+    if (std::u16string entry = AtcNormalized(std::u16string_view(text).substr(start, end - start));
         !entry.empty())
       dictionary.push_back(std::move(entry));
     start = end + 1;
@@ -53,9 +69,9 @@ TAtcDictionary ReadAtcDictionary(const std::string& fileName) {
   return dictionary;
 }
 
-void SaveAtcDictionary(const std::string& fileName, const TAtcDictionary& dictionary) {
+void SaveAtcDictionary(const std::string& fileName, const TAtcEntries& entries) {
   std::string utf8;
-  for (const std::u16string& entry : dictionary) utf8 += Utf16ToUtf8(entry) + "\r\n";
+  for (const std::u16string& entry : entries) utf8 += Utf16ToUtf8(entry) + "\r\n";
   std::string bytes;
   if (!Utf8ToLegacy(utf8, bytes)) bytes = "\xEF\xBB\xBF" + utf8;
   TSafeWriteOptions options;
@@ -66,13 +82,22 @@ void SaveAtcDictionary(const std::string& fileName, const TAtcDictionary& dictio
 void PrepareAtcDictionary(TOptions& options) {
   const std::string own = options.DictionaryFile();
   if (IsRegularFile(own)) {
-    options.Dictionary() = ReadAtcDictionary(own);
+    options.Dictionary().Assign(ReadAtcDictionary(own));
     return;
   }
   const std::string shipped = FindShippedFile(kAtcDictionaryFileName);
   if (shipped.empty()) return;
-  options.Dictionary() = ReadAtcDictionary(shipped);
-  SaveAtcDictionary(own, options.Dictionary());
+  options.Dictionary().Assign(ReadAtcDictionary(shipped));
+  SaveAtcDictionary(own, options.Dictionary().Entries());
+}
+
+bool AddAtcEntry(TOptions& options, std::u16string_view text) {
+  std::u16string entry = AtcNormalized(text);
+  if (entry.empty()) return false;
+  const std::string file = options.DictionaryFile();
+  options.Dictionary().Append(
+      std::move(entry), [&](const TAtcEntries& entries) { SaveAtcDictionary(file, entries); });
+  return true;
 }
 
 }  // namespace quenby

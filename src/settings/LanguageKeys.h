@@ -81,6 +81,52 @@ inline constexpr TLangKey Title = Named(kSection, u"Title");
 inline constexpr TLangKey Label = Named(kSection, u"Label");
 }  // namespace mesg_expl_type
 
+namespace mesg_sort {
+// Entries 0 to 5 name the sort orders by ordinal.
+inline constexpr std::u16string_view kSection = u"MesgSort";
+inline constexpr TLangKey Title = Named(kSection, u"Title");
+inline constexpr TLangKey Label = Named(kSection, u"Label");
+inline constexpr TLangKey InvertSort = Named(kSection, u"InvertSort");
+}  // namespace mesg_sort
+
+namespace m_dialogs {
+// The program's option dialogs. Check boxes take the key named like their
+// property; entries 1 and 2 name the message editor types, 3 labels them.
+inline constexpr std::u16string_view kSection = u"MDialogs";
+inline constexpr TLangKey ColEditTitle = Named(kSection, u"ColEditTitle");
+inline constexpr TLangKey LeftLabel = Named(kSection, u"LeftLabel");
+inline constexpr TLangKey RightLabel = Named(kSection, u"RightLabel");
+inline constexpr TLangKey OptionsTitle = Named(kSection, u"OptionsTitle");
+inline constexpr TLangKey LangFile = Named(kSection, u"LangFile");
+inline constexpr TLangKey ViewsTitle = Named(kSection, u"ViewsTitle");
+inline constexpr TLangKey ShowTree = Named(kSection, u"ShowTree");
+inline constexpr TLangKey ShowEditor = Named(kSection, u"ShowEditor");
+inline constexpr TLangKey ShowStatusbar = Named(kSection, u"ShowStatusbar");
+inline constexpr TLangKey DeleteDoubleReturn = Named(kSection, u"DeleteDoubleReturn");
+inline constexpr TLangKey MarkQuote = Named(kSection, u"MarkQuote");
+inline constexpr TLangKey Profy = Named(kSection, u"Profy");
+inline constexpr TLangKey AutoRus = Named(kSection, u"AutoRus");
+inline constexpr TLangKey EditorInternal = Numbered(kSection, 1);
+inline constexpr TLangKey EditorExternal = Numbered(kSection, 2);
+inline constexpr TLangKey EditorLabel = Numbered(kSection, 3);
+}  // namespace m_dialogs
+
+namespace hint {
+// A bound control's hint: the key named like its property.
+inline constexpr std::u16string_view kSection = u"Hint";
+inline constexpr TLangKey MessageEditorType = Named(kSection, u"MessageEditorType");
+inline constexpr TLangKey DeleteDoubleReturn = Named(kSection, u"DeleteDoubleReturn");
+inline constexpr TLangKey MarkQuote = Named(kSection, u"MarkQuote");
+inline constexpr TLangKey Profy = Named(kSection, u"Profy");
+inline constexpr TLangKey AutoRus = Named(kSection, u"AutoRus");
+inline constexpr TLangKey LanguageFile = Named(kSection, u"LanguageFile");
+inline constexpr TLangKey MessageSort = Named(kSection, u"MessageSort");
+inline constexpr TLangKey InvertSort = Named(kSection, u"InvertSort");
+inline constexpr TLangKey ShowTree = Named(kSection, u"ShowTree");
+inline constexpr TLangKey ShowEditor = Named(kSection, u"ShowEditor");
+inline constexpr TLangKey ShowStatusbar = Named(kSection, u"ShowStatusbar");
+}  // namespace hint
+
 namespace mesg_fields {
 inline constexpr std::u16string_view kSection = u"MesgFields";
 inline constexpr TLangKey Subject = Named(kSection, u"Subject");
@@ -111,6 +157,16 @@ inline constexpr TLangKey Up = Numbered(kSection, 7);
 inline constexpr TLangKey Down = Numbered(kSection, 8);
 inline constexpr TLangKey NotFound = Numbered(kSection, 9);
 }  // namespace edit_dlg
+
+namespace search {
+// The message search: 0 a search that cannot be run ("%s" the search, then
+// the cause), 1 the cause for a date of the wrong form, 2 the indexing
+// progress (done, then all).
+inline constexpr std::u16string_view kSection = u"Search";
+inline constexpr TLangKey QueryRejected = Numbered(kSection, 0);
+inline constexpr TLangKey BadDate = Numbered(kSection, 1);
+inline constexpr TLangKey Indexing = Numbered(kSection, 2);
+}  // namespace search
 
 // Every key above, the six stream error texts and the shell error texts.
 std::span<const TLangKey> AllLanguageKeys();

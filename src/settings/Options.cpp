@@ -157,7 +157,7 @@ void TOptions::SetMessageExt(std::string ext) {
 }
 
 void TOptions::SetAdvertismentLevel(std::int32_t level) {
-  if (level >= 11 && level <= 100) AdvertismentLevel_ = level;
+  if (level >= kMinAdvertismentLevel && level <= kMaxAdvertismentLevel) AdvertismentLevel_ = level;
 }
 
 std::string TOptions::UseFolder(const std::string& folder) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/AtcDictionary.h"
 #include "settings/BaseOptions.h"
 #include "settings/History.h"
 
@@ -80,7 +81,8 @@ class TOptions : public TBaseOptions {
 
   const std::string& MailerId() const { return MailerId_; }
   THistory& History() { return History_; }
-  std::vector<std::u16string>& Dictionary() { return Dictionary_; }
+  TAtcDictionary& Dictionary() { return Dictionary_; }
+  const TAtcDictionary& Dictionary() const { return Dictionary_; }
   TOptionsCompanion* DataModule() const { return DataModule_.get(); }
   TOptionsCompanion* DragSource() const { return DragSource_.get(); }
   TPersistent* SpeechOptions() const { return SpeechOptions_.get(); }
@@ -111,14 +113,16 @@ class TOptions : public TBaseOptions {
   const std::string& MessageExt() const { return MessageExt_; }
   void SetMessageExt(std::string ext);  // empty: "eml;msg"
   std::int32_t AdvertismentLevel() const { return AdvertismentLevel_; }
-  void SetAdvertismentLevel(std::int32_t level);  // outside 11..100: unchanged
+  void SetAdvertismentLevel(std::int32_t level);  // outside the bounds: unchanged
+  static constexpr std::int32_t kMinAdvertismentLevel = 11;
+  static constexpr std::int32_t kMaxAdvertismentLevel = 100;
 
  private:
   std::string UseFolder(const std::string& folder);  // the reason it cannot be used, or empty
 
   std::string MailerId_;
   THistory History_;
-  std::vector<std::u16string> Dictionary_;
+  TAtcDictionary Dictionary_;
   std::unique_ptr<TOptionsCompanion> DataModule_;
   std::unique_ptr<TOptionsCompanion> DragSource_;
   std::unique_ptr<TPersistent> SpeechOptions_;

@@ -223,6 +223,12 @@ std::string TMimeMessage::CharSet() const {
   return Parameter(Unfold(Headers_.RawValue("Content-Type").substr(0, kTypeBytes)), "charset");
 }
 
+std::string TMimeMessage::ContentType() const {
+  const std::string_view value = Headers_.RawValue("Content-Type");
+  const std::string type = Lower(Trim(value.substr(0, value.find(';'))));
+  return type.empty() ? "text/plain" : type;
+}
+
 TCharsetNumber TMimeMessage::HeaderCharsetNumber() const {
   // A UTF-16, UTF-32 or EBCDIC body says nothing of the header's 8-bit
   // bytes, and would turn its plain ASCII into garbage.

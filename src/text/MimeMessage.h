@@ -68,6 +68,9 @@ class TMimeMessage {
   TMessagePriority Priority() const;
   // The charset parameter of the message's Content-Type; empty when none.
   std::string CharSet() const;
+  // The message's own "type/subtype", lower case; "text/plain" when the
+  // header names none.
+  std::string ContentType() const;
   TCharsetNumber CharsetNumber() const { return CharsetNumberOfLabel(CharSet()); }
   // The charset for the header's raw 8-bit bytes: the body's when it reads
   // ASCII as ASCII, else 0 (the legacy code page, or UTF-8 where it fits).

@@ -2,10 +2,12 @@
 // properties, export names, and the stand-in pane's text.
 #include <gtest/gtest.h>
 
+#include "app/ColumnOrderList.h"
 #include "app/ExplorerKind.h"
 #include "app/MesgPane.h"
 #include "app/StoreDialogs.h"
 #include "app/TriLayout.h"
+#include "settings/GlobStrings.h"
 #include "settings/Options.h"
 #include "text/MimeMessage.h"
 
@@ -65,6 +67,57 @@ TEST(ExplorerKind, ChooserOffersByAvailableKinds) {
     for (TMesgExplKind always : {ekOutlook, ekUnixBox, ekEmlFiles, ekVirtual})
       EXPECT_TRUE(ExplKindOffered(always, c.Available));
   }
+}
+
+TEST(ExplorerKind, ChooserItemsMapToKindsAndNothingChosenKeepsThePreset) {
+  EXPECT_EQ(ExplKindChooserItem(ekOutlook), 0);
+  EXPECT_EQ(ExplKindChooserItem(ekVirtual), 5);
+  EXPECT_EQ(ExplKindChooserItem(ekNone), -1) << "no item, not item -1 + anything";
+  EXPECT_EQ(ExplKindChooserItem(static_cast<TMesgExplKind>(7)), -1);
+  struct Case {
+    std::int32_t Item;
+    TMesgExplKind Preset, Expected;
+  };
+  const std::uint8_t available = kKindOutlookExpress;
+  for (const Case& c : {Case{0, ekUnixBox, ekOutlook}, Case{4, ekOutlook, ekEmlFiles},
+                        Case{5, ekOutlook, ekVirtual},
+                        // Nothing chosen, or an item past the list: never ekNone.
+                        Case{-1, ekUnixBox, ekUnixBox}, Case{255, ekOutlook, ekOutlook},
+                        Case{6, ekOutlook, ekOutlook},
+                        // A disabled item, preselected from an old window.
+                        Case{2, ekOutlook, ekOutlook}})
+    EXPECT_EQ(ExplKindOfChooserItem(c.Item, c.Preset, available), c.Expected) << c.Item;
+  EXPECT_EQ(ExplKindOfChooserItem(2, ekOutlook, available | kKindEudora), ekEudora);
+}
+
+class ColumnOrderList : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { LoadLanguage(QUENBY_SOURCE_DIR "/lang/english.ini"); }
+  static void TearDownTestSuite() { SetGlobStrings(nullptr); }
+};
+
+TEST_F(ColumnOrderList, TheCompanionOffersTheFieldsNotShownInFieldOrder) {
+  ASSERT_EQ(MailColumnCaption(mcDateSent), u"Sent");
+  TMailColumnsList columns;
+  for (int type = kMailColumnCount - 1; type >= 0; --type)
+    columns.AddColumn(static_cast<TMailColumnType>(type));
+  TColumnOrderList model(columns);
+  EXPECT_TRUE(CompanionTexts(columns).empty());
+  EXPECT_FALSE(OrderActionState(model, ooAdd, 0).Enabled) << "all 14 fields are columns";
+
+  model.Delete(columns.IndexOfColumn(mcDateSent));
+  model.Delete(columns.IndexOfColumn(mcSubject));
+  EXPECT_EQ(CompanionTexts(columns), (std::vector<std::u16string>{MailColumnCaption(mcSubject),
+                                                                  MailColumnCaption(mcDateSent)}));
+  // Add takes the first field not shown, at the end.
+  model.Add();
+  EXPECT_EQ(model.GetText(model.Count() - 1), MailColumnCaption(mcSubject));
+  EXPECT_EQ(CompanionTexts(columns), std::vector<std::u16string>{MailColumnCaption(mcDateSent)});
+
+  // The last column stays.
+  while (model.Count() > 1) model.Delete(0);
+  EXPECT_FALSE(OrderActionState(model, ooDelete, 0).Enabled);
+  EXPECT_FALSE(OrderActionState(model, ooLoad, 0).Visible);
 }
 
 TEST(MailboxExportName, KeepsMailboxExtensionsAndAppendsOtherwise) {

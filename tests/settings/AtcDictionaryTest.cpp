@@ -31,7 +31,7 @@ void WriteBytes(const std::string& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::vector<std::string> Utf8(const TAtcDictionary& dictionary) {
+std::vector<std::string> Utf8(const TAtcEntries& dictionary) {
   std::vector<std::string> entries;
   for (const auto& entry : dictionary) entries.push_back(Utf16ToUtf8(entry));
   return entries;
@@ -74,12 +74,12 @@ TEST_F(AtcDictionary, ReadsEveryEncodingTrimmedAndUpperCased) {
 }
 
 TEST_F(AtcDictionary, WritesTheLegacyPageOrUtf8WhenThePageCannotHoldAnEntry) {
-  const TAtcDictionary cyrillic = {u"\u041F\u0420\u0418", u"SHOP"};
+  const TAtcEntries cyrillic = {u"\u041F\u0420\u0418", u"SHOP"};
   SaveAtcDictionary(File(), cyrillic);
   EXPECT_EQ(ReadBytes(File()), "\xcf\xd0\xc8\r\nSHOP\r\n");
 
   // Greek has no byte in windows-1251: the entry must survive the save.
-  const TAtcDictionary greek = {u"\u03A9MEGA", u"SHOP"};
+  const TAtcEntries greek = {u"\u03A9MEGA", u"SHOP"};
   SaveAtcDictionary(File(), greek);
   EXPECT_EQ(ReadBytes(File()).substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_EQ(ReadAtcDictionary(File()), greek);
@@ -94,13 +94,55 @@ TEST_F(AtcDictionary, StartUpTakesTheUsersFileElseCopiesTheShippedOne) {
   ASSERT_TRUE(options.LocateOptionsFolder(Dir / "options"));
 
   PrepareAtcDictionary(options);
-  ASSERT_FALSE(options.Dictionary().empty());
-  EXPECT_EQ(ReadAtcDictionary(options.DictionaryFile()), options.Dictionary());
+  ASSERT_FALSE(options.Dictionary().Entries().empty());
+  EXPECT_EQ(ReadAtcDictionary(options.DictionaryFile()), options.Dictionary().Entries());
 
   WriteBytes(options.DictionaryFile(), "mine\r\n");
   PrepareAtcDictionary(options);
-  EXPECT_EQ(Utf8(options.Dictionary()), std::vector<std::string>{"MINE"});
+  EXPECT_EQ(Utf8(options.Dictionary().Entries()), std::vector<std::string>{"MINE"});
   EXPECT_EQ(ReadBytes(options.DictionaryFile()), "mine\r\n");
+}
+
+class AtcDictionaryAdd : public AtcDictionary {
+ protected:
+  void SetUp() override {
+    AtcDictionary::SetUp();
+    ASSERT_TRUE(Options.LocateOptionsFolder(Dir / "options"));
+    WriteBytes(Options.DictionaryFile(), "old\r\n");
+    PrepareAtcDictionary(Options);
+  }
+  TMemoryRegistry Registry;
+  test::TFakeDialogs Dialogs;
+  TOptions Options{Registry, Dialogs};
+};
+
+TEST_F(AtcDictionaryAdd, AppendsNormalisedAndRewritesTheFileKeepingTheOldAsBackup) {
+  const auto before = Options.Dictionary().Snapshot();
+  EXPECT_TRUE(AddAtcEntry(Options, u"  Visit our shop  "));
+  EXPECT_EQ(Utf8(Options.Dictionary().Entries()),
+            (std::vector<std::string>{"OLD", "VISIT OUR SHOP"}));
+  EXPECT_EQ(ReadBytes(Options.DictionaryFile()), "OLD\r\nVISIT OUR SHOP\r\n");
+  EXPECT_EQ(ReadBytes(Dir / "options/atcdict.~txt"), "old\r\n");
+  // A reader's snapshot is never changed under it.
+  EXPECT_EQ(Utf8(before->Entries()), std::vector<std::string>{"OLD"});
+
+  EXPECT_FALSE(AddAtcEntry(Options, u" \t\r\n "));
+  EXPECT_EQ(Options.Dictionary().Entries().size(), 2u);
+  EXPECT_EQ(ReadBytes(Options.DictionaryFile()), "OLD\r\nVISIT OUR SHOP\r\n");
+}
+
+TEST_F(AtcDictionaryAdd, EntriesOutsideTheLegacyPageSurviveTheRoundTrip) {
+  // Greek and a character beyond the BMP have no byte in windows-1251.
+  ASSERT_TRUE(AddAtcEntry(Options, u"\u03C0\u03C1\u03BF\u03C3\u03C6\u03BF\u03C1\u03AC"));
+  ASSERT_TRUE(AddAtcEntry(Options, u"shop \U0001F600 now"));
+  EXPECT_EQ(ReadAtcDictionary(Options.DictionaryFile()), Options.Dictionary().Entries());
+  EXPECT_EQ(Options.Dictionary().Entries()[1], u"\u03A0\u03A1\u039F\u03A3\u03A6\u039F\u03A1\u0386");
+}
+
+TEST_F(AtcDictionaryAdd, AFailedWriteChangesNothing) {
+  fs::remove_all(Dir / "options");
+  EXPECT_THROW(AddAtcEntry(Options, u"visit our shop"), EStreamError);
+  EXPECT_EQ(Utf8(Options.Dictionary().Entries()), std::vector<std::string>{"OLD"});
 }
 
 }  // namespace

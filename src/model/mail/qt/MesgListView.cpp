@@ -146,14 +146,17 @@ void TMesgListView::HeaderDragged() {
 }
 
 void TMesgListView::SetMessageSort(TMessageSort value) {
-  if (value == MessageSort_) return;
-  MessageSort_ = value;
-  ResortKeepingSelection();
+  SetSortOrder(value, InvertSort_);
 }
 
 void TMesgListView::SetInvertSort(bool value) {
-  if (value == InvertSort_) return;
-  InvertSort_ = value;
+  SetSortOrder(MessageSort_, value);
+}
+
+void TMesgListView::SetSortOrder(TMessageSort sort, bool invert) {
+  if (sort == MessageSort_ && invert == InvertSort_) return;
+  MessageSort_ = sort;
+  InvertSort_ = invert;
   ResortKeepingSelection();
 }
 

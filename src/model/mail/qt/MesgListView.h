@@ -56,6 +56,8 @@ class TMesgListView : public TVirtualListView,
   void SetMessageSort(TMessageSort value);
   bool InvertSort() const { return InvertSort_; }
   void SetInvertSort(bool value);
+  // Both sort settings with one re-sort: each setter alone re-sorts.
+  void SetSortOrder(TMessageSort sort, bool invert);
   TDateTimeDetails DateTimeDetails() const;
   void SetDateTimeDetails(TDateTimeDetails value);
   // The key of the selected message; setting selects it now and after the

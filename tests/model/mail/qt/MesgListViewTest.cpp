@@ -55,6 +55,10 @@ class TRecordingItems : public TMesgItems, public TPersistent {
     return target;
   }
   void Refresh() override { ++Refreshed; }
+  void Resort() override {
+    ++Resorted;
+    TMesgItems::Resort();
+  }
   void SuspendRefresh() override {
     ++Suspended;
     if (OnSuspend) OnSuspend();
@@ -78,6 +82,7 @@ class TRecordingItems : public TMesgItems, public TPersistent {
   std::function<void()> OnSuspend;
   bool AcceptDrops = false;
   int Refreshed = 0;
+  int Resorted = 0;
   std::string Path;
   int Suspended = 0;
   int Resumed = 0;
@@ -213,6 +218,20 @@ TEST_F(MesgListViewTest, SortSettingsReorderTheRowsAndKeepTheSelection) {
   EXPECT_EQ(subjects(), "cab");
   View.SetDateTimeDetails(ddOnlyDate);
   EXPECT_EQ(Cell(0, 0), QString::fromStdU16String(MesgDateToStr(ddOnlyDate, 1)));
+}
+
+TEST_F(MesgListViewTest, BothSortSettingsTogetherSortOnce) {
+  Items->AddMessage("b", mfSeen, 3);
+  Items->AddMessage("a", mfSeen, 2);
+  Sync();
+  Items->Resorted = 0;
+  View.SetSortOrder(msDateSent, true);
+  EXPECT_EQ(Items->Resorted, 1);
+  EXPECT_EQ(Column0(), "b,a,");
+  View.SetSortOrder(msDateSent, true);
+  EXPECT_EQ(Items->Resorted, 1) << "unchanged: no sort";
+  View.SetSortOrder(msDateSent, false);
+  EXPECT_EQ(Items->Resorted, 2);
 }
 
 TEST_F(MesgListViewTest, AHeaderDraggedByTheUserReordersTheColumnsAndTheirSort) {

@@ -1,0 +1,83 @@
+#include "search/IndexedMesg.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "model/mail/MesgItems.h"
+#include "settings/Options.h"
+#include "settings/WideText.h"
+#include "stores/MesgFiles.h"
+#include "text/MesgBody.h"
+#include "text/MimeMessage.h"
+#include "text/RusCharsets.h"
+
+namespace quenby {
+namespace {
+
+std::uint64_t MixDate(TDateTime date, std::uint64_t hash) {
+  return StableHash(std::string_view(reinterpret_cast<const char*>(&date), sizeof date), hash);
+}
+
+// With the terminator: "ab","c" differs from "a","bc".
+std::uint64_t MixText(const std::string& text, std::uint64_t hash) {
+  return StableHash(std::string_view(text.c_str(), text.size() + 1), hash);
+}
+
+void AddPeople(std::string& out, const TMimeMessage& message,
+               const std::vector<TMailAddress>& people) {
+  for (const TMailAddress& person : people) {
+    if (!out.empty()) out += '\n';
+    const std::string name = Utf16ToUtf8(message.DecodeName(person));
+    out += name;
+    if (!person.Address.empty() && person.Address != name) out += " " + person.Address;
+  }
+}
+
+}  // namespace
+
+std::uint64_t StableHash(std::string_view bytes, std::uint64_t hash) {
+  for (const unsigned char c : bytes) {
+    hash ^= c;
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+TMesgIdentity MesgIdentity(const TMesgItem& item) {
+  TMesgIdentity identity{item.GetKey(), item.Size, 0, item.DateSent};
+  if (const auto* file = dynamic_cast<const TMesgFileItem*>(&item)) {
+    identity.Stamp = static_cast<std::int64_t>(file->WriteTime);
+    return identity;
+  }
+  std::uint64_t hash = MixDate(item.DateReceived, kStableHashStart);
+  hash = MixDate(item.DateSent, hash);
+  hash = MixText(item.MsgId, hash);
+  hash = MixText(item.Subject, hash);
+  hash = MixText(item.FromEMail, hash);
+  std::int64_t stamp = 0;
+  std::memcpy(&stamp, &hash, sizeof stamp);
+  identity.Stamp = stamp;
+  return identity;
+}
+
+TIndexedText IndexedText(const std::string& subject, const TMimeMessage& message) {
+  TIndexedText text;
+  text.Subject = subject;
+  AddPeople(text.Sender, message, message.From());
+  AddPeople(text.Recipients, message, message.Recipients());
+  AddPeople(text.Recipients, message, message.CC());
+  AddPeople(text.Recipients, message, message.BCC());
+  for (const TMimePart& part : message.Parts()) {
+    if (part.Kind != TMimePartKind::Attachment || part.FileName.empty()) continue;
+    if (!text.Attachments.empty()) text.Attachments += '\n';
+    text.Attachments += part.FileName;
+  }
+  std::u16string wide = MesgBodyText(message);
+  // As the pane shows it: with the Russian guess when the user turned it on.
+  if (AutoRusEnabled()) wide = AutoRecodeRusWide(wide);
+  text.Body = Utf16ToUtf8(wide);
+  return text;
+}
+
+}  // namespace quenby

@@ -1,0 +1,89 @@
+#pragma once
+// The full-text index of one store: an SQLite FTS5 database in the user's
+// cache folder (never beside the store, which the program does not write),
+// named by a hash of the store's path and holding that path, so that a
+// file of another store or program is never taken for it.
+//
+// Each message is kept with its key, size and change stamp: an update reads
+// only the messages that are new or changed and drops those that are gone.
+// Work is committed in batches, so an update that is stopped keeps what it
+// did and the next one goes on from there. A damaged or foreign file is
+// set aside (renamed with ".damaged") and the index is built anew.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "search/SearchQuery.h"
+
+namespace quenby {
+
+class TMesgItems;
+class TSqliteDb;
+
+struct TIndexProgress {
+  // After each batch: the messages looked at so far, of all.
+  std::function<void(std::int32_t done, std::int32_t total)> OnProgress;
+  // Asked between messages; true ends the update after the last commit. It
+  // may also raise (a worker's break), which keeps the committed batches.
+  std::function<bool()> Stopped;
+};
+
+struct TIndexUpdate {
+  std::int32_t Added = 0;
+  std::int32_t Changed = 0;
+  std::int32_t Removed = 0;
+  std::int32_t Kept = 0;
+  bool Stopped = false;
+};
+
+class TSearchIndex {
+ public:
+  // Messages read and written between two commits.
+  static constexpr std::int32_t kBatch = 500;
+
+  // Opens or creates the index of the store at storePath in the cache
+  // folder. Raises EStreamError when the cache folder cannot be made.
+  explicit TSearchIndex(const std::string& storePath);
+  // The index in the given file (tests and benchmarks name their own).
+  TSearchIndex(const std::string& storePath, const std::string& indexFile);
+  ~TSearchIndex();
+
+  // Brings the index up to the collection, which must be loaded whole (a
+  // message missing from it is dropped from the index). Safe beside a view
+  // of the collection: fields are read under its read lock, message texts
+  // outside it.
+  TIndexUpdate Update(TMesgItems& items, const TIndexProgress& progress = {});
+  // The keys of the matching messages, in no particular order; an empty
+  // query matches every message. Raises ESearchQuery for a search FTS5
+  // rejects.
+  std::vector<std::string> Find(const TSearchQuery& query);
+  // Update, then Find; an index found damaged on the way is set aside and
+  // built anew once.
+  std::vector<std::string> UpdateAndFind(TMesgItems& items, const TSearchQuery& query,
+                                         const TIndexProgress& progress = {});
+
+  const std::string& IndexFile() const { return IndexFile_; }
+  // Where a damaged or foreign file was moved; empty when none was.
+  const std::string& SetAsideFile() const { return SetAside_; }
+
+ private:
+  void Open();
+  void Create();
+  bool Fits();
+  void SetAside();
+  void CheckDecoding();
+
+  std::string StorePath_;
+  std::string IndexFile_;
+  std::string SetAside_;
+  std::unique_ptr<TSqliteDb> Db_;
+};
+
+// The index file of a store: $XDG_CACHE_HOME/quenby-mailer/search/ and a
+// hash of the store's absolute path.
+std::string SearchIndexFile(const std::string& storePath);
+
+}  // namespace quenby

@@ -1,0 +1,48 @@
+#include "search/SearchIndexer.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace quenby {
+
+TSearchIndexer::~TSearchIndexer() {
+  Stop();
+}
+
+void TSearchIndexer::Start(TMesgItems& items, const std::string& storePath, TEvents events,
+                           const std::string& indexFile) {
+  Stop();
+  auto* thread = new TExtThread(
+      &Thread_, [&items, storePath, indexFile, events = std::move(events)](TExtThread& self) {
+        // The index is the user's least urgent work: the window and the loads
+        // come first. Only this thread's nice value is raised.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+        TIndexUpdate result;
+        std::exception_ptr error;
+        try {
+          std::unique_ptr<TSearchIndex> index =
+              indexFile.empty() ? std::make_unique<TSearchIndex>(storePath)
+                                : std::make_unique<TSearchIndex>(storePath, indexFile);
+          TIndexProgress progress;
+          progress.OnProgress = events.OnProgress;
+          progress.Stopped = [&self] { return self.Terminated(); };
+          result = index->Update(items, progress);
+        } catch (...) {
+          error = std::current_exception();
+        }
+        if (events.OnDone) events.OnDone(result, error);
+      });
+  thread->Start();
+}
+
+void TSearchIndexer::Stop() {
+  Stopping_ = true;
+  FreeThread(Thread_, true);
+  Stopping_ = false;
+}
+
+bool TSearchIndexer::Running() const {
+  return Thread_.load() != nullptr;
+}
+
+}  // namespace quenby

@@ -1,0 +1,50 @@
+#pragma once
+// Brings a store's index up to date on a worker thread of low priority.
+// Stopping keeps the batches already committed, so the next run goes on
+// from there. The callbacks run on the worker: a window posts from them.
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "model/ExtThread.h"
+#include "search/SearchIndex.h"
+
+namespace quenby {
+
+class TMesgItems;
+
+class TSearchIndexer {
+ public:
+  struct TEvents {
+    std::function<void(std::int32_t done, std::int32_t total)> OnProgress;
+    // The update's end: stopped or whole; error is set when it failed.
+    std::function<void(const TIndexUpdate&, std::exception_ptr error)> OnDone;
+  };
+
+  TSearchIndexer() = default;
+  ~TSearchIndexer();  // stops and waits
+  TSearchIndexer(const TSearchIndexer&) = delete;
+  TSearchIndexer& operator=(const TSearchIndexer&) = delete;
+
+  // Starts indexing the collection (loaded whole) into the store's index,
+  // after stopping a run that is under way. items must outlive the run or
+  // a Stop. indexFile empty: the store's file in the cache folder.
+  void Start(TMesgItems& items, const std::string& storePath, TEvents events,
+             const std::string& indexFile = {});
+  // Breaks the run off and waits for its end: the run ends after the
+  // message it is reading, committing its batch so far.
+  void Stop();
+  bool Running() const;
+  // True while a Stop waits for the run to end.
+  bool Stopping() const { return Stopping_.load(); }
+
+ private:
+  TThreadRef Thread_{nullptr};
+  std::atomic<bool> Stopping_{false};
+};
+
+}  // namespace quenby

@@ -1,0 +1,163 @@
+// The index of a real folder of message files, in a real SQLite file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "SearchFixture.h"
+#include "search/SearchIndex.h"
+#include "search/SqliteDb.h"
+#include "stores/MesgFiles.h"
+
+namespace quenby {
+namespace {
+
+using test::Sorted;
+using test::TTempDir;
+using test::WriteAll;
+using Keys = std::vector<std::string>;
+
+class SearchIndex : public ::testing::Test {
+ protected:
+  SearchIndex() { test::WriteSmallStore(Store.Path()); }
+
+  // A fresh collection of the folder as it is now.
+  std::unique_ptr<TMesgFileItems> Load() {
+    auto items = std::make_unique<TMesgFileItems>();
+    items->LoadFolder(Store.Path());
+    return items;
+  }
+  TIndexUpdate UpdateIndex() {
+    TSearchIndex index(Store.Path(), IndexFile());
+    return index.Update(*Load());
+  }
+  Keys Find(const std::string& text) {
+    TSearchIndex index(Store.Path(), IndexFile());
+    return Sorted(index.Find(ParseSearchQuery(text)));
+  }
+  std::string IndexFile() const { return Cache / "index.sqlite"; }
+
+  TTempDir Store, Cache;
+};
+
+struct TFindCase {
+  const char* Name;
+  const char* Query;
+  Keys Expected;
+};
+
+class SearchIndexFind : public SearchIndex, public ::testing::WithParamInterface<TFindCase> {};
+
+TEST_P(SearchIndexFind, FindsExactlyTheseMessages) {
+  UpdateIndex();
+  EXPECT_EQ(Find(GetParam().Query), GetParam().Expected) << GetParam().Query;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, SearchIndexFind,
+    ::testing::Values(TFindCase{"WordInBody", "noon", {"b.eml"}},
+                      TFindCase{"WordInSubjectOrBody", "report", {"a.eml", "b.eml"}},
+                      TFindCase{"Phrase", "\"quarterly figures\"", {"a.eml"}},
+                      TFindCase{"WordsApartAreNoPhrase", "\"report figures\"", {}},
+                      TFindCase{"Prefix", "quart*", {"a.eml"}},
+                      TFindCase{"Not", "report NOT lunch", {"a.eml"}},
+                      TFindCase{"FromNotTo", "from:alice", {"a.eml"}},
+                      TFindCase{"ToByAddress", "to:alice@example.com", {"b.eml"}},
+                      TFindCase{"SenderName", "from:\"alice smith\"", {"a.eml"}},
+                      TFindCase{"Subject", "subject:report", {"a.eml"}},
+                      TFindCase{"AttachmentName", "menu", {"b.eml"}},
+                      TFindCase{"OrderNumber", "A-123", {"a.eml"}},
+                      TFindCase{"DateRange", "after:2003-01-01 before:2004-06-30", {"a.eml"}},
+                      TFindCase{"OneDay", "after:2004-07-01 before:2004-07-02", {"b.eml"}},
+                      TFindCase{"BeforeIsExclusive", "before:2002-01-05", {}},
+                      TFindCase{"CyrillicLower", "продажах", {"c.eml"}},
+                      TFindCase{"CyrillicUpper", "ПРОДАЖАХ", {"c.eml"}},
+                      TFindCase{"CyrillicSubjectPrefix", "subject:отч*", {"c.eml"}},
+                      TFindCase{"HtmlAsText", "harbour office", {"h.eml"}},
+                      TFindCase{"NoHtmlMarkup", "body OR nbsp", {}},
+                      TFindCase{"EmptyMatchesAll", "", {"a.eml", "b.eml", "c.eml", "h.eml"}}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+TEST_F(SearchIndex, ASearchFtsRejectsSaysWhyInTheLanguageFilesWords) {
+  UpdateIndex();
+  for (const char* text : {"\"unclosed", "nosuch:word", "AND"}) {
+    try {
+      Find(text);
+      ADD_FAILURE() << text;
+    } catch (const ESearchQuery& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(
+                    std::string("The search \"") + text + "\" cannot be run: ", 0),
+                0u)
+          << e.what();
+    }
+  }
+}
+
+TEST_F(SearchIndex, AnUnchangedStoreIsNotReadAgainAndAChangedOneOnlyInItsChanges) {
+  TIndexUpdate first = UpdateIndex();
+  EXPECT_EQ(first.Added, 4);
+  TIndexUpdate again = UpdateIndex();
+  EXPECT_EQ(again.Kept, 4);
+  EXPECT_EQ(again.Added + again.Changed + again.Removed, 0);
+
+  std::filesystem::remove(Store / "b.eml");
+  WriteAll(Store / "d.eml",
+           test::MessageText("Dan <dan@example.com>", "bob@example.org", "Invoice 77",
+                             "Wed, 02 Feb 2005 10:00:00 +0000", "Your invoice is attached."));
+  WriteAll(Store / "a.eml",
+           test::MessageText("Alice Smith <alice@example.com>", "bob@example.org",
+                             "Quarterly report, revised", "Mon, 10 Mar 2003 12:00:00 +0000",
+                             "Revised numbers inside."));
+  const TIndexUpdate changed = UpdateIndex();
+  EXPECT_EQ(changed.Added, 1);
+  EXPECT_EQ(changed.Changed, 1);
+  EXPECT_EQ(changed.Removed, 1);
+  EXPECT_EQ(changed.Kept, 2);
+  EXPECT_EQ(Find("lunch"), Keys{});
+  EXPECT_EQ(Find("invoice"), Keys{"d.eml"});
+  EXPECT_EQ(Find("revised"), Keys{"a.eml"});
+  EXPECT_EQ(Find("figures"), Keys{});
+}
+
+TEST_F(SearchIndex, TheIndexGoesIntoTheCacheFolderNeverIntoTheStore) {
+  ::setenv("XDG_CACHE_HOME", Cache.Path().c_str(), 1);
+  TSearchIndex index(Store.Path());
+  ::unsetenv("XDG_CACHE_HOME");
+  EXPECT_EQ(index.IndexFile().rfind(Cache.Path() + "quenby-mailer/search/", 0), 0u);
+  EXPECT_TRUE(std::filesystem::exists(index.IndexFile()));
+  EXPECT_EQ(index.Update(*Load()).Added, 4);
+  EXPECT_EQ(Sorted(test::FolderNames(Store.Path())), (Keys{"a.eml", "b.eml", "c.eml", "h.eml"}));
+  EXPECT_NE(SearchIndexFile(Store.Path()), SearchIndexFile(Cache.Path()));
+}
+
+// A file that is not a database, one whose pages are overwritten, and a
+// sound index of another store: each is set aside, and the index is built
+// anew and answers.
+TEST_F(SearchIndex, ADamagedOrForeignIndexFileIsSetAsideAndRebuilt) {
+  const std::function<void()> spoil[] = {
+      [&] { WriteAll(IndexFile(), std::string(8192, 'x')); },
+      [&] {
+        UpdateIndex();
+        std::string bytes = test::ReadAll(IndexFile());
+        ASSERT_GT(bytes.size(), 4096u);
+        std::fill(bytes.begin() + 4096, bytes.end(), '\xab');
+        WriteAll(IndexFile(), bytes);
+      },
+      [&] {
+        TTempDir other;
+        TSearchIndex foreign(other.Path(), IndexFile());
+      },
+  };
+  for (const auto& s : spoil) {
+    std::filesystem::remove(IndexFile());
+    std::filesystem::remove(IndexFile() + ".damaged");
+    s();
+    TSearchIndex index(Store.Path(), IndexFile());
+    EXPECT_EQ(index.SetAsideFile(), IndexFile() + ".damaged");
+    EXPECT_TRUE(std::filesystem::exists(IndexFile() + ".damaged"));
+    EXPECT_EQ(Sorted(index.UpdateAndFind(*Load(), ParseSearchQuery("report"))),
+              (Keys{"a.eml", "b.eml"}));
+  }
+}
+
+}  // namespace
+}  // namespace quenby

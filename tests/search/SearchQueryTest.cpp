@@ -1,0 +1,61 @@
+// The search syntax into an FTS5 expression and date bounds.
+#include <gtest/gtest.h>
+
+#include "search/SearchQuery.h"
+
+namespace quenby {
+namespace {
+
+struct TQueryCase {
+  const char* Name;
+  const char* Text;
+  const char* Match;
+};
+
+class SearchQueryParse : public ::testing::TestWithParam<TQueryCase> {};
+
+TEST_P(SearchQueryParse, GivesTheExpression) {
+  const TSearchQuery query = ParseSearchQuery(GetParam().Text);
+  EXPECT_EQ(query.Match, GetParam().Match);
+  EXPECT_EQ(query.Text, GetParam().Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SearchQueryParse,
+    ::testing::Values(TQueryCase{"FtsSyntaxPassesUnchanged", R"(report OR "noon lunch" NOT quart*)",
+                                 R"(report OR "noon lunch" NOT quart*)"},
+                      TQueryCase{"PunctuatedWordIsAPhrase", "order A-123 bob@example.org",
+                                 R"(order "A-123" "bob@example.org")"},
+                      TQueryCase{
+                          "FieldsToColumns", "From:alice to:bob* subject:\"quarterly report\"",
+                          R"(sender : alice recipients : bob* subject : "quarterly report")"},
+                      TQueryCase{"FieldAddressIsAPhrase", "from:alice@example.com",
+                                 R"(sender : "alice@example.com")"},
+                      TQueryCase{"FieldValueAfterABlank", "from: alice", "sender : alice"},
+                      TQueryCase{"DatesLeaveNoText", "after:2003-01-01 before:2004-06-30", ""}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+TEST(SearchQuery, DatesAreLocalMidnights) {
+  const TSearchQuery query = ParseSearchQuery("lunch after:2003-01-01 before:2004-06-30");
+  ASSERT_TRUE(query.After && query.Before);
+  EXPECT_EQ(*query.After, EncodeDateTime(2003, 1, 1, 0, 0, 0));
+  EXPECT_EQ(*query.Before, EncodeDateTime(2004, 6, 30, 0, 0, 0));
+  EXPECT_EQ(query.Match, "lunch");
+}
+
+TEST(SearchQuery, ABadDateOrAnEmptyFieldIsRejectedInTheLanguageFilesWords) {
+  for (const char* text : {"after:2003-02-30", "before:2003-1-1", "after:yesterday", "from:"}) {
+    try {
+      ParseSearchQuery(text);
+      ADD_FAILURE() << text;
+    } catch (const ESearchQuery& e) {
+      EXPECT_NE(
+          std::string(e.what()).find(std::string("The search \"") + text + "\" cannot be run"),
+          std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quenby
