@@ -112,5 +112,32 @@ INSTANTIATE_TEST_SUITE_P(
                   {msColumns, false, {mcFlagged, mcFromRealName, mcPriority, mcSeen}}}),
     test::ByName());
 
+// Subject keys cost memory and time: a list that does not order by subject
+// makes none, and a change to an order by subject makes them all.
+TEST(SubjectKeys, MadeOnlyWhileTheOrderComparesSubjects) {
+  TMesgItems items;
+  items.SetSortOrder({msDateSent, false, {}});
+  for (const char* subject : {"b", "Re: a", "c"}) {
+    auto item = std::make_unique<TTextMesgItem>(&items, std::string());
+    item->Subject = subject;
+    items.AddLoaded(std::move(item));
+  }
+  items.FlushLoaded();
+  auto* added = new TTextMesgItem(&items, {});
+  added->Subject = "d";
+  items.AddSorted(added);
+  for (std::int32_t i = 0; i < items.Count(); ++i)
+    EXPECT_EQ(items.ItemAt(i)->SubjectKey(), nullptr);
+
+  items.SetSortOrder({msColumns, false, {mcSize, mcSubject}});
+  items.Resort();
+  std::string order;
+  for (std::int32_t i = 0; i < items.Count(); ++i) {
+    EXPECT_NE(items.ItemAt(i)->SubjectKey(), nullptr);
+    order += items.ItemAt(i)->Subject + ",";
+  }
+  EXPECT_EQ(order, "Re: a,b,c,d,");
+}
+
 }  // namespace
 }  // namespace quenby
