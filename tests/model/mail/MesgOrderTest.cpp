@@ -71,6 +71,8 @@ class FlatSort : public ::testing::TestWithParam<TSortCase> {};
 // sort comparing item by item.
 TEST_P(FlatSort, EqualsAStableSortByCompareItems) {
   TMesgItems sorted;
+  // Filled unordered by date: the resort makes the subject keys.
+  sorted.SetSortOrder({msDateSent, false, {}});
   for (int i = 0; i < kItems; ++i) {
     auto* item = new TTextMesgItem(&sorted, {});
     FillItem(*item, i);
