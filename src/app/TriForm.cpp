@@ -13,11 +13,15 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "app/ColumnEditor.h"
 #include "app/KindChooser.h"
 #include "app/ManagerForm.h"
 #include "app/MesgPane.h"
+#include "app/OptionsDialog.h"
+#include "app/SortDialog.h"
 #include "app/StoreDialogs.h"
 #include "app/TriLayout.h"
+#include "app/ViewsDialog.h"
 #include "controls/ActionRouter.h"
 #include "controls/EditActions.h"
 #include "controls/EditCommands.h"
@@ -156,9 +160,12 @@ void TTriForm::BuildMenus() {
   for (QAction* action : editActions.All()) ActionRouter().AddAction(action);
 
   QMenu* view = menu(nullptr, "ViewMenu", tr("&View"));
-  AddAction(view, "mColumns", tr("Columns"), {}, false);
-  AddAction(view, "mMesgSort", tr("Sort"), {}, false);
-  AddAction(view, "mViews", tr("Views..."), {}, false);
+  connect(AddAction(view, "mColumns", tr("Columns")), &QAction::triggered, this,
+          [this] { EditColumns(*MesgList_); });
+  connect(AddAction(view, "mMesgSort", tr("Sort")), &QAction::triggered, this,
+          [this] { EditMessageSort(MesgList_); });
+  connect(AddAction(view, "mViews", tr("Views...")), &QAction::triggered, this,
+          [this] { EditViews(*this); });
   connect(AddAction(view, "mMesgSource", tr("Messages source")), &QAction::triggered, this,
           &TTriForm::ChooseSource);
   view->addSeparator();
@@ -173,7 +180,8 @@ void TTriForm::BuildMenus() {
     AddAction(speak, name, QString::fromLatin1(name + 1), {}, false);
 
   QMenu* options = menu(nullptr, "OptionsMenu", tr("&Options"));
-  AddAction(options, "mMainOptions", tr("Main"), {}, false);
+  connect(AddAction(options, "mMainOptions", tr("Main"), {}, Context_.Options != nullptr),
+          &QAction::triggered, this, [this] { EditOptions(*Context_.Options); });
   AddAction(options, "mFilter", tr("Advertisement filter"), {}, false);
   AddAction(options, "MAddFilter", tr("Add advertisement filter"), {}, false);
   AddAction(options, "mFont", tr("Font"));
@@ -454,7 +462,7 @@ void TTriForm::AskOpenFile() {
 void TTriForm::ChooseSource() {
   const std::uint8_t available =
       Context_.Options ? Context_.Options->AvailableKinds() : kKindOutlookExpress;
-  SetMesgExplKind(ChooseExplorerKind(this, Kind_ == ekNone ? ekOutlook : Kind_, available));
+  SetMesgExplKind(ChooseExplorerKind(Kind_ == ekNone ? ekOutlook : Kind_, available));
 }
 
 void TTriForm::SelectRelative(int step) {

@@ -19,6 +19,7 @@ const TVerbName kVerbs[] = {
     {"folders", TVerb::Folders, 1}, {"dbx-records", TVerb::DbxRecords, 1},
     {"list", TVerb::List, 1},       {"show", TVerb::Show, 2},
     {"export", TVerb::Export, 1},   {"split-digest", TVerb::SplitDigest, 1},
+    {"speak", TVerb::Speak, 2},     {"search", TVerb::Search, 2},
 };
 
 bool WritesMessages(TVerb verb) {
@@ -26,7 +27,16 @@ bool WritesMessages(TVerb verb) {
 }
 
 bool OverCollection(TVerb verb) {
-  return verb == TVerb::List || verb == TVerb::Show || verb == TVerb::Export;
+  return verb == TVerb::List || verb == TVerb::Show || verb == TVerb::Export ||
+         verb == TVerb::Speak || verb == TVerb::Search;
+}
+
+bool PrintsTable(TVerb verb) {
+  return verb == TVerb::List || verb == TVerb::Search;
+}
+
+bool Speaks(TVerb verb) {
+  return verb == TVerb::Speak;
 }
 
 // The options that take a value, as "--name VALUE" or "--name=VALUE"; each
@@ -43,7 +53,9 @@ const TValueOption kValueOptions[] = {
     {"--folder", OverCollection, &TCommandLine::Folder},
     {"--options", OverCollection, &TCommandLine::OptionsDir},
     {"--legacy-codepage", OverCollection, &TCommandLine::LegacyCodePage},
-    {"--sort", [](TVerb v) { return v == TVerb::List; }, &TCommandLine::Sort},
+    {"--sort", PrintsTable, &TCommandLine::Sort},
+    {"--voice", Speaks, &TCommandLine::Voice},
+    {"--wav", Speaks, &TCommandLine::WavFile},
 };
 
 std::vector<std::string> SplitFields(const std::string& text) {
@@ -64,7 +76,7 @@ std::optional<std::pair<std::string, std::string>> ValueOf(TVerb verb,
   const std::string& arg = args[i];
   const std::string name = arg.substr(0, arg.find('='));
   const bool known =
-      (name == "--fields" && verb == TVerb::List) ||
+      (name == "--fields" && PrintsTable(verb)) ||
       std::any_of(std::begin(kValueOptions), std::end(kValueOptions),
                   [&](const TValueOption& o) { return o.Name == name && o.Applies(verb); });
   if (!known) return std::nullopt;
@@ -111,9 +123,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.Version = true;
     } else if (OverCollection(current) && arg == "--autorus") {
       line.AutoRus = true;
-    } else if (current == TVerb::List && arg == "--json") {
+    } else if (PrintsTable(current) && arg == "--json") {
       line.Json = true;
-    } else if (current == TVerb::List && arg == "--invert") {
+    } else if (PrintsTable(current) && arg == "--invert") {
       line.Invert = true;
     } else if (const auto value = ValueOf(current, args, i)) {
       if (value->first == "--fields") {
@@ -132,7 +144,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     throw EUsage(verb->Verb,
                  operands.size() < verb->Operands ? "missing operand" : "too many operands");
   line.Input = operands[0];
-  if (verb->Verb == TVerb::Show) line.Key = operands[1];
+  if (verb->Verb == TVerb::Show || verb->Verb == TVerb::Speak) line.Key = operands[1];
+  if (verb->Verb == TVerb::Search) {
+    line.Query = operands[1];
+    if (line.Query.find_first_not_of(" \t\r\n") == std::string::npos)
+      throw EUsage(verb->Verb, "empty search");
+  }
   if (WritesMessages(verb->Verb) && line.EmlDir.empty() == line.MboxFile.empty())
     throw EUsage(verb->Verb, VerbName(verb->Verb) + " needs either --eml DIR or --mbox FILE");
   return line;

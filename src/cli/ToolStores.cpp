@@ -69,6 +69,10 @@ TSourceFiles TToolStore::Sources(const TCommandLine& line) {
   return sources;
 }
 
+std::string TToolStore::StorePath(const TCommandLine& line) {
+  return Kind->Sources ? Kind->Sources(*Items, line).front() : line.Input;
+}
+
 TToolStore OpenToolStore(const TCommandLine& line, TPrinter& printer) {
   ApplyOptions(line);
   // A file that cannot be read says why here (missing, no permission, a
