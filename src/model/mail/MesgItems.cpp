@@ -49,11 +49,13 @@ std::string TopLevelType(const TMimeMessage& message) {
   return ToLowerAscii(std::move(type));
 }
 
-// A headers-only parse sees no parts, so the attachment flag also follows
-// what the top-level type promises: a mixed multipart, or a single part
-// that is not text.
+// A whole parse knows the parts and classifies them the program's way. A
+// headers-only parse sees none, so the attachment flag then follows what
+// the top-level type promises: a mixed multipart, or a single part that is
+// not text; the pane puts the flag right when it reads the whole message.
 bool HasAttachments(const TMimeMessage& message) {
-  if (message.AttachmentCount() > 0) return true;
+  if (!message.Parts().empty() || !message.BodyLines().empty())
+    return message.AttachmentCount() > 0;
   const std::string type = TopLevelType(message);
   if (type.empty()) return false;
   if (type == "multipart/mixed") return true;
