@@ -14,6 +14,7 @@
 #include <QToolBar>
 
 #include "app/ColumnEditor.h"
+#include "app/ExplorerSpeech.h"
 #include "app/KindChooser.h"
 #include "app/LoadProgressBar.h"
 #include "app/ManagerForm.h"
@@ -40,6 +41,7 @@
 #include "settings/LanguageKeys.h"
 #include "settings/Options.h"
 #include "settings/StreamErrorText.h"
+#include "speech/SpeechOptions.h"
 #include "stores/DigestParser.h"
 #include "stores/UnixMesgItems.h"
 
@@ -125,12 +127,17 @@ TTriForm::TTriForm(TManagerForm& manager, const TExplorerContext& context)
     return items ? items->LoadProgress() : TMesgItems::TLoadProgress{};
   });
   BuildMenus();
+  Speech_ = std::make_unique<TExplorerSpeech>(
+      *this, *MesgList_,
+      Context_.Options ? dynamic_cast<TSpeechOptions*>(Context_.Options->SpeechOptions())
+                       : nullptr);
   InitCommonMenus();
   SetShowEditor(true);
   resize(800, 600);
 }
 
 TTriForm::~TTriForm() {
+  Speech_.reset();
   // The tree is linked to the collection, and the collection to the list.
   FreeTree();
   delete MesgList_;
@@ -413,7 +420,8 @@ TTaskForm* TTriForm::NewWindow() {
 }
 
 void TTriForm::ShowSelected(TMesgItem* item) {
-  if (!item || !Pane_) return;
+  // While a message is read aloud the pane keeps it.
+  if (!item || !Pane_ || (Speech_ && Speech_->SpeechHoldsPane())) return;
   if (ShowItemInPane(item, Pane_)) {
     item->MesgOwner()->Recount();
     MesgList_->RedrawFocused();
@@ -515,6 +523,7 @@ void TTriForm::UpdateActions() {
   enable("aNextMesg", count > 0 && row >= 0 && row < count - 1);
   enable("AOpenFile", Store_ && !Store_->OpenFilterKey().empty());
   enable("MExportToMBox", Items() && Context_.WriteMailbox);
+  if (Speech_) Speech_->UpdateActions();
 }
 
 std::string TTriForm::LocationKey() const {

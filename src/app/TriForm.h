@@ -26,6 +26,7 @@ class TMesgItem;
 class TMesgItems;
 class TOptions;
 class TMesgListView;
+class TExplorerSpeech;
 
 // What every explorer window shares: the options (may be null), the
 // stores by kind and the file dialogs.
@@ -113,6 +114,7 @@ class TTriForm : public TCommonForm {
   // A load error was shown for the store shown now.
   bool ErrorReported_ = false;
   TLoadProgressBar* Progress_ = nullptr;
+  std::unique_ptr<TExplorerSpeech> Speech_;  // reading aloud
 };
 
 // The kind that shows path: a store folder or .dbx file, a folder of
