@@ -9,8 +9,10 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QStatusBar>
+#include <QTextEdit>
 #include <QToolBar>
 
 #include "app/KindChooser.h"
@@ -19,6 +21,7 @@
 #include "app/StoreDialogs.h"
 #include "app/TriLayout.h"
 #include "controls/ActionRouter.h"
+#include "controls/AtcOptionsDlg.h"
 #include "controls/EditActions.h"
 #include "controls/EditCommands.h"
 #include "controls/FileError.h"
@@ -56,6 +59,17 @@ QString KindText(TMesgExplKind kind) {
 
 QString FileNameOnly(const std::string& path) {
   return QFileInfo(QString::fromStdString(path)).fileName();
+}
+
+// The text selected in the message pane, which the add-phrase dialog
+// proposes; empty for a pane that is not a text edit.
+QString PaneSelection(IMesgPane* pane) {
+  if (!pane) return {};
+  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(pane->Widget()))
+    return plain->textCursor().selectedText();
+  if (const auto* rich = qobject_cast<const QTextEdit*>(pane->Widget()))
+    return rich->textCursor().selectedText();
+  return {};
 }
 
 }  // namespace
@@ -174,8 +188,13 @@ void TTriForm::BuildMenus() {
 
   QMenu* options = menu(nullptr, "OptionsMenu", tr("&Options"));
   AddAction(options, "mMainOptions", tr("Main"), {}, false);
-  AddAction(options, "mFilter", tr("Advertisement filter"), {}, false);
-  AddAction(options, "MAddFilter", tr("Add advertisement filter"), {}, false);
+  TOptions* const atc = Context_.Options;
+  connect(AddAction(options, "mFilter", tr("Advertisement filter"), {}, atc != nullptr),
+          &QAction::triggered, this,
+          [this, atc] { ShowAtcOptionsDialog(this, *atc, PaneSelection(Pane_)); });
+  connect(AddAction(options, "MAddFilter", tr("Add advertisement filter"), {}, atc != nullptr),
+          &QAction::triggered, this,
+          [this, atc] { ShowAddAtcDialog(this, *atc, PaneSelection(Pane_)); });
   AddAction(options, "mFont", tr("Font"));
 
   QMenu* window = bar->addMenu(tr("&Window"));

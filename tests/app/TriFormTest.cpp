@@ -319,7 +319,7 @@ TEST_F(TriFormTest, ChooserEnablesByAvailableKindsAndCancelKeepsThePreset) {
 TEST_F(TriFormTest, LaterMenusArePresentAndDisabled) {
   TTriForm* window = OpenBox();
   for (const char* name : {"ANewMessage", "AEditCopy", "mColumns", "mMesgSort", "mViews",
-                           "AStartSpeak", "mMainOptions", "mFilter"}) {
+                           "AStartSpeak", "mMainOptions"}) {
     auto* action = window->findChild<QAction*>(QString::fromLatin1(name));
     ASSERT_NE(action, nullptr) << name;
     EXPECT_FALSE(action->isEnabled()) << name;
