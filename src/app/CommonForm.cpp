@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -11,13 +10,12 @@
 
 #include "app/MailerApp.h"
 #include "app/MesgPane.h"
+#include "controls/AboutBox.h"
 #include "controls/FileError.h"
 #include "controls/ItemsEvents.h"
 #include "controls/MenuTranslation.h"
 #include "controls/MessageForm.h"
 #include "model/mail/MesgItems.h"
-#include "platform/Version.h"
-#include "settings/FormatText.h"
 #include "settings/GlobStrings.h"
 #include "text/MimeMessage.h"
 
@@ -104,13 +102,7 @@ bool TCommonForm::ShowItemInPane(TMesgItem* item, IMesgPane* pane) {
 }
 
 void TCommonForm::ShowAbout() {
-  const QString title = ToQString(SectionText(0, TLangSection::About));
-  const QString version =
-      ToQString(FormatText(SectionText(1, TLangSection::About), {TFormatArg(ProgramVersion())}));
-  const QString label = ToQString(SectionText(2, TLangSection::About));
-  QMessageBox::about(this, title,
-                     QStringLiteral("<b>Quenby Mailer</b><br>%1<br><br>%2")
-                         .arg(version.toHtmlEscaped(), label.toHtmlEscaped()));
+  ShowAboutBox(this);
 }
 
 }  // namespace quenby

@@ -1,16 +1,8 @@
 #include "controls/FindDialog.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
+#include "controls/Dialog.h"
 #include "controls/MessageForm.h"
 #include "settings/FormatText.h"
 #include "settings/GlobStrings.h"
@@ -24,10 +16,6 @@ namespace {
 TFindDialogAnswerer& Answerer() {
   static TFindDialogAnswerer answerer;
   return answerer;
-}
-
-QString Text(const lang::TLangKey& key) {
-  return ToQString(LangText(key));
 }
 
 }  // namespace
@@ -46,41 +34,28 @@ void StoreFindOptions(TOptions* options, const TFindOptions& find) {
 
 bool ShowFindDialog(QWidget* parent, QString& text, TFindOptions& options) {
   if (Answerer()) return Answerer()(text, options) && !text.isEmpty();
-  QDialog dialog(parent);
-  dialog.setObjectName(QStringLiteral("EditDlg"));
-  dialog.setWindowTitle(Text(lang::edit_dlg::Title));
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel(Text(lang::edit_dlg::FindText), &dialog));
-  auto* findText = new QLineEdit(text, &dialog);
-  findText->setObjectName(QStringLiteral("FindText"));
-  findText->selectAll();
-  layout->addWidget(findText);
-  layout->addWidget(new QLabel(ToQString(CommonText(u"Options")), &dialog));
-  auto* wholeWord = new QCheckBox(Text(lang::edit_dlg::WholeWord), &dialog);
-  wholeWord->setChecked(options.WholeWord);
-  layout->addWidget(wholeWord);
-  auto* matchCase = new QCheckBox(Text(lang::edit_dlg::MatchCase), &dialog);
-  matchCase->setChecked(options.MatchCase);
-  layout->addWidget(matchCase);
-  auto* direction = new QGroupBox(Text(lang::edit_dlg::Direction), &dialog);
-  auto* directionLayout = new QHBoxLayout(direction);
-  auto* up = new QRadioButton(Text(lang::edit_dlg::Up), direction);
-  auto* down = new QRadioButton(Text(lang::edit_dlg::Down), direction);
-  (options.FindDown ? down : up)->setChecked(true);
-  directionLayout->addWidget(up);
-  directionLayout->addWidget(down);
-  layout->addWidget(direction);
-  auto* buttons = new QDialogButtonBox(&dialog);
-  buttons->addButton(ToQString(OkText()), QDialogButtonBox::AcceptRole)->setDefault(true);
-  buttons->addButton(ToQString(CancelText()), QDialogButtonBox::RejectRole);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(buttons);
-  findText->setFocus();
-  if (dialog.exec() != QDialog::Accepted || findText->text().isEmpty()) return false;
-  text = findText->text();
-  options = {wholeWord->isChecked(), matchCase->isChecked(), down->isChecked()};
+  std::u16string findText = text.toStdU16String();
+  TFindOptions chosen = options;
+  std::uint8_t down = options.FindDown ? 1 : 0;
+  if (!TDialog::Execute(MakeFindDialog(parent, findText, chosen, down)) || findText.empty())
+    return false;
+  text = QString::fromStdU16String(findText);
+  options = chosen;
+  options.FindDown = down == 1;
   return true;
+}
+
+std::unique_ptr<TDialog> MakeFindDialog(QWidget* parent, std::u16string& text,
+                                        TFindOptions& options, std::uint8_t& down) {
+  namespace key = lang::edit_dlg;
+  auto dialog = std::make_unique<TDialog>(key::Title.Number, key::kSection, parent);
+  dialog->setObjectName(QStringLiteral("EditDlg"));
+  dialog->AddEditById(text, key::FindText.Number)->setObjectName(QStringLiteral("FindText"));
+  dialog->AddLabel(QString::fromStdU16String(LangText(lang::common::Options)));
+  dialog->AddCheckVar(options.WholeWord, key::WholeWord.Number);
+  dialog->AddCheckVar(options.MatchCase, key::MatchCase.Number);
+  dialog->AddRadioPair(down, key::Up.Number, key::Direction.Number, key::Down.Number);
+  return dialog;
 }
 
 void SetFindDialogAnswerer(TFindDialogAnswerer answerer) {

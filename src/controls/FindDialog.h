@@ -1,15 +1,18 @@
 #pragma once
-// The find dialog every searchable control shares, bound to the search
-// options, and the "not found" message. A plain dialog for now: the
-// dialog builder's version will replace it behind the same calls.
+// The find dialog every searchable control shares (language section
+// "EditDlg"), bound to the search options, and the "not found" message.
 
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 
 class QWidget;
 
 namespace quenby {
 
+class TDialog;
 class TOptions;
 
 struct TFindOptions {
@@ -25,6 +28,11 @@ void StoreFindOptions(TOptions* options, const TFindOptions& find);
 // Shows the dialog with text proposed; true when confirmed with a
 // non-empty text, which is left in text, with the options as set.
 bool ShowFindDialog(QWidget* parent, QString& text, TFindOptions& options);
+
+// The dialog as ShowFindDialog builds it, before OK and Cancel: the text,
+// the two check boxes and the direction (0 up, 1 down), written on OK.
+std::unique_ptr<TDialog> MakeFindDialog(QWidget* parent, std::u16string& text,
+                                        TFindOptions& options, std::uint8_t& down);
 
 // Answers the dialog instead of a person (tests); empty restores it.
 using TFindDialogAnswerer = std::function<bool(QString& text, TFindOptions& options)>;

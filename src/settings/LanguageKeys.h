@@ -55,7 +55,17 @@ inline constexpr TLangKey DroppedOnOwnFolder = Numbered(kSection, 29);
 inline constexpr TLangKey DropRefused = Numbered(kSection, 40);
 inline constexpr TLangKey ExportWhileLoading = Numbered(kSection, 42);
 inline constexpr TLangKey FolderFileChanged = Numbered(kSection, 47);
+// "%s" the type's name.
+inline constexpr TLangKey InvalidPropertyType = Named(kSection, u"InvalidPropertyType");
 }  // namespace error
+
+namespace copy_right {
+// The About box: its caption, the version line ("%s" the version) and a text.
+inline constexpr std::u16string_view kSection = u"CopyRight";
+inline constexpr TLangKey Caption = Numbered(kSection, 0);
+inline constexpr TLangKey VersionLine = Numbered(kSection, 1);
+inline constexpr TLangKey Text = Numbered(kSection, 2);
+}  // namespace copy_right
 
 namespace para_copier {
 inline constexpr TLangKey OptionsFolderTitle = Numbered(u"ParaCopier", 100);
