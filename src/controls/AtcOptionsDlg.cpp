@@ -20,6 +20,8 @@ namespace key = lang::m_dialogs;
 
 namespace {
 
+constexpr int kPhraseWidth = 70;  // average characters
+
 QString Text(const lang::TLangKey& k) {
   return QString::fromStdU16String(LangText(k));
 }
@@ -70,6 +72,8 @@ std::unique_ptr<TDialog> MakeAddAtcDialog(QWidget* parent, TOptions& options,
                                           std::u16string& phrase) {
   auto dialog = std::make_unique<TDialog>(Text(key::AddTitle), key::kSection, parent);
   dialog->setObjectName(QStringLiteral("AddAtcDlg"));
+  // Room for a whole advertising line.
+  dialog->EnsureClientWidth(kPhraseWidth * dialog->Metrics().W);
   TVarEdit* field = dialog->AddEdit(phrase, Text(key::AddLabel));
   field->setObjectName(QStringLiteral("Phrase"));
   QPushButton* edit = NewButton(*dialog, key::EditAtc);
