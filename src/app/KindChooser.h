@@ -1,36 +1,15 @@
 #pragma once
-// The explorer-kind chooser: the six kinds as radio buttons named by the
+// The explorer-kind chooser: the six kinds as a radio group named by the
 // language section "MesgExplType", those the options lack disabled.
 
-#include <QDialog>
-#include <array>
 #include <cstdint>
-#include <functional>
 
 #include "app/ExplorerKind.h"
 
-class QRadioButton;
-
 namespace quenby {
 
-class TKindChooser : public QDialog {
-  Q_OBJECT
-
- public:
-  TKindChooser(QWidget* parent, TMesgExplKind preset, std::uint8_t availableKinds);
-  TMesgExplKind Kind() const;
-  QRadioButton* Button(TMesgExplKind kind) const;
-
- private:
-  std::array<QRadioButton*, kExplKindCount> Buttons_{};
-};
-
-// OK: the chosen kind; cancel: preset.
-TMesgExplKind ChooseExplorerKind(QWidget* parent, TMesgExplKind preset,
-                                 std::uint8_t availableKinds);
-
-// Tests answer the chooser instead of a user; empty restores the dialog.
-using TKindChooserAnswerer = std::function<TMesgExplKind(const TKindChooser&)>;
-void SetKindChooserAnswerer(TKindChooserAnswerer answerer);
+// OK: the chosen kind; Cancel, or OK with nothing chosen: preset. The
+// preset's item is preselected (none for ekNone).
+TMesgExplKind ChooseExplorerKind(TMesgExplKind preset, std::uint8_t availableKinds);
 
 }  // namespace quenby

@@ -245,8 +245,7 @@ int RunMailer(int argc, char** argv) {
       for (const std::string& path : args.Paths) OpenPath(*manager, context, path);
     } else if (manager->TaskWindows().empty()) {
       // Cancelling the chooser opens the Outlook Express kind.
-      NewExplorer(*manager, context,
-                  ChooseExplorerKind(nullptr, ekOutlook, options->AvailableKinds()));
+      NewExplorer(*manager, context, ChooseExplorerKind(ekOutlook, options->AvailableKinds()));
     }
     const int code = app.exec();
     // Windows first, then the manager, then the options, before the

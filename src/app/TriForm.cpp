@@ -15,11 +15,15 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "app/ColumnEditor.h"
 #include "app/KindChooser.h"
 #include "app/ManagerForm.h"
 #include "app/MesgPane.h"
+#include "app/OptionsDialog.h"
+#include "app/SortDialog.h"
 #include "app/StoreDialogs.h"
 #include "app/TriLayout.h"
+#include "app/ViewsDialog.h"
 #include "controls/ActionRouter.h"
 #include "controls/AtcOptionsDlg.h"
 #include "controls/EditActions.h"
@@ -170,9 +174,12 @@ void TTriForm::BuildMenus() {
   for (QAction* action : editActions.All()) ActionRouter().AddAction(action);
 
   QMenu* view = menu(nullptr, "ViewMenu", tr("&View"));
-  AddAction(view, "mColumns", tr("Columns"), {}, false);
-  AddAction(view, "mMesgSort", tr("Sort"), {}, false);
-  AddAction(view, "mViews", tr("Views..."), {}, false);
+  connect(AddAction(view, "mColumns", tr("Columns")), &QAction::triggered, this,
+          [this] { EditColumns(*MesgList_); });
+  connect(AddAction(view, "mMesgSort", tr("Sort")), &QAction::triggered, this,
+          [this] { EditMessageSort(MesgList_); });
+  connect(AddAction(view, "mViews", tr("Views...")), &QAction::triggered, this,
+          [this] { EditViews(*this); });
   connect(AddAction(view, "mMesgSource", tr("Messages source")), &QAction::triggered, this,
           &TTriForm::ChooseSource);
   view->addSeparator();
@@ -187,14 +194,16 @@ void TTriForm::BuildMenus() {
     AddAction(speak, name, QString::fromLatin1(name + 1), {}, false);
 
   QMenu* options = menu(nullptr, "OptionsMenu", tr("&Options"));
-  AddAction(options, "mMainOptions", tr("Main"), {}, false);
-  TOptions* const atc = Context_.Options;
-  connect(AddAction(options, "mFilter", tr("Advertisement filter"), {}, atc != nullptr),
+  connect(AddAction(options, "mMainOptions", tr("Main"), {}, Context_.Options != nullptr),
+          &QAction::triggered, this, [this] { EditOptions(*Context_.Options); });
+  connect(
+      AddAction(options, "mFilter", tr("Advertisement filter"), {}, Context_.Options != nullptr),
+      &QAction::triggered, this,
+      [this] { ShowAtcOptionsDialog(this, *Context_.Options, PaneSelection(Pane_)); });
+  connect(AddAction(options, "MAddFilter", tr("Add advertisement filter"), {},
+                    Context_.Options != nullptr),
           &QAction::triggered, this,
-          [this, atc] { ShowAtcOptionsDialog(this, *atc, PaneSelection(Pane_)); });
-  connect(AddAction(options, "MAddFilter", tr("Add advertisement filter"), {}, atc != nullptr),
-          &QAction::triggered, this,
-          [this, atc] { ShowAddAtcDialog(this, *atc, PaneSelection(Pane_)); });
+          [this] { ShowAddAtcDialog(this, *Context_.Options, PaneSelection(Pane_)); });
   AddAction(options, "mFont", tr("Font"));
 
   QMenu* window = bar->addMenu(tr("&Window"));
@@ -473,7 +482,7 @@ void TTriForm::AskOpenFile() {
 void TTriForm::ChooseSource() {
   const std::uint8_t available =
       Context_.Options ? Context_.Options->AvailableKinds() : kKindOutlookExpress;
-  SetMesgExplKind(ChooseExplorerKind(this, Kind_ == ekNone ? ekOutlook : Kind_, available));
+  SetMesgExplKind(ChooseExplorerKind(Kind_ == ekNone ? ekOutlook : Kind_, available));
 }
 
 void TTriForm::SelectRelative(int step) {

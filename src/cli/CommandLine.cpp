@@ -19,6 +19,7 @@ const TVerbName kVerbs[] = {
     {"folders", TVerb::Folders, 1}, {"dbx-records", TVerb::DbxRecords, 1},
     {"list", TVerb::List, 1},       {"show", TVerb::Show, 2},
     {"export", TVerb::Export, 1},   {"split-digest", TVerb::SplitDigest, 1},
+    {"speak", TVerb::Speak, 2},
 };
 
 bool WritesMessages(TVerb verb) {
@@ -26,7 +27,12 @@ bool WritesMessages(TVerb verb) {
 }
 
 bool OverCollection(TVerb verb) {
-  return verb == TVerb::List || verb == TVerb::Show || verb == TVerb::Export;
+  return verb == TVerb::List || verb == TVerb::Show || verb == TVerb::Export ||
+         verb == TVerb::Speak;
+}
+
+bool Speaks(TVerb verb) {
+  return verb == TVerb::Speak;
 }
 
 // The options that take a value, as "--name VALUE" or "--name=VALUE"; each
@@ -44,6 +50,8 @@ const TValueOption kValueOptions[] = {
     {"--options", OverCollection, &TCommandLine::OptionsDir},
     {"--legacy-codepage", OverCollection, &TCommandLine::LegacyCodePage},
     {"--sort", [](TVerb v) { return v == TVerb::List; }, &TCommandLine::Sort},
+    {"--voice", Speaks, &TCommandLine::Voice},
+    {"--wav", Speaks, &TCommandLine::WavFile},
 };
 
 std::vector<std::string> SplitFields(const std::string& text) {
@@ -132,7 +140,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     throw EUsage(verb->Verb,
                  operands.size() < verb->Operands ? "missing operand" : "too many operands");
   line.Input = operands[0];
-  if (verb->Verb == TVerb::Show) line.Key = operands[1];
+  if (verb->Verb == TVerb::Show || verb->Verb == TVerb::Speak) line.Key = operands[1];
   if (WritesMessages(verb->Verb) && line.EmlDir.empty() == line.MboxFile.empty())
     throw EUsage(verb->Verb, VerbName(verb->Verb) + " needs either --eml DIR or --mbox FILE");
   return line;

@@ -9,14 +9,14 @@
 
 namespace quenby::cli {
 
-enum class TVerb { None, Folders, DbxRecords, List, Show, Export, SplitDigest };
+enum class TVerb { None, Folders, DbxRecords, List, Show, Export, SplitDigest, Speak };
 
 struct TCommandLine {
   TVerb Verb = TVerb::None;
   bool Help = false;     // --help: of the tool, or of Verb
   bool Version = false;  // --version
   std::string Input;     // STORE folder, folder list or FILE.dbx
-  std::string Key;       // show: the message's key
+  std::string Key;       // show, speak: the message's key
   std::string EmlDir;    // export, split-digest --eml DIR
   std::string MboxFile;  // export, split-digest --mbox FILE
   // The verbs over a message collection (list, show, export):
@@ -28,6 +28,8 @@ struct TCommandLine {
   bool Json = false;                // list --json
   std::string Sort;                 // list --sort COLUMN
   bool Invert = false;              // list --invert
+  std::string Voice;                // speak --voice NAME
+  std::string WavFile;              // speak --wav FILE
 };
 
 class EUsage : public std::runtime_error {

@@ -29,7 +29,7 @@ std::string HelpText(TVerb verb) {
              "\n"
              "STORE is a folder file (FILE.dbx), a store folder with --folder NAME, or\n"
              "a folder of message files (.eml, .msg; the key is the file name).\n"
-             "Store options, also for show and export:\n"
+             "Store options, also for show, export and speak:\n"
              "  --options DIR            an options folder whose settings apply\n"
              "  --autorus                recode Russian text in unknown charsets\n"
              "  --legacy-codepage NAME   the code page of texts without a charset\n";
@@ -53,6 +53,17 @@ std::string HelpText(TVerb verb) {
              "and subjects, tab-separated. --eml writes each into DIR (created if missing)\n"
              "as NUMBER.eml; --mbox writes them all into one mailbox file. Reads digests\n"
              "of separator blocks, MIME digests and RFC 1153 text digests.\n";
+    case TVerb::Speak:
+      return "usage: quenby speak STORE KEY [--voice NAME] [--wav FILE] [--folder NAME]\n"
+             "                   [STORE OPTIONS]\n"
+             "\n"
+             "Reads the message whose key is KEY aloud as the explorer window does: its\n"
+             "number, sender, recipients, date, subject and body, as the speech options\n"
+             "choose them (those of --options DIR, else the defaults). --wav FILE writes\n"
+             "the speech into a WAV file (eSpeak NG, 16-bit mono; no sound device\n"
+             "needed); without it the chosen engine speaks. --voice NAME chooses the\n"
+             "voice by its name in the speech engines dialog (\"eSpeak NG English (Great\n"
+             "Britain)\" and the like); without it the options' engine, else English.\n";
     case TVerb::None: break;
   }
   return "usage: quenby VERB [OPTIONS] ARGS\n"
@@ -68,6 +79,8 @@ std::string HelpText(TVerb verb) {
          "                             every message as an .eml file, or a mailbox\n"
          "  split-digest FILE (--eml DIR | --mbox FILE)\n"
          "                             the messages of a digest\n"
+         "  speak STORE KEY [--wav FILE]\n"
+         "                             one message read aloud, or into a WAV file\n"
          "\n"
          "Options:\n"
          "  --help       this text, or a verb's (quenby VERB --help)\n"

@@ -29,6 +29,7 @@ int Execute(const TCommandLine& line, TPrinter& printer) {
     case TVerb::Show: return RunShow(line, printer);
     case TVerb::Export: return RunExport(line, printer);
     case TVerb::SplitDigest: return RunSplitDigest(line, printer);
+    case TVerb::Speak: return RunSpeak(line, printer);
     case TVerb::None: break;
   }
   return kExitUsage;

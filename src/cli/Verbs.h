@@ -13,5 +13,6 @@ int RunList(const TCommandLine& line, TPrinter& printer);
 int RunShow(const TCommandLine& line, TPrinter& printer);
 int RunExport(const TCommandLine& line, TPrinter& printer);
 int RunSplitDigest(const TCommandLine& line, TPrinter& printer);
+int RunSpeak(const TCommandLine& line, TPrinter& printer);
 
 }  // namespace quenby::cli

@@ -4,28 +4,26 @@
 
 namespace quenby {
 
-TOrderButtonsLayout ArrangeOrderButtons(const TButtonPlace& client, int count, int captionWidth,
-                                        bool vertical, int charWidth, int lineHeight,
-                                        int rowHeight) {
+TOrderButtonsLayout ArrangeOrderButtons(const TLayoutRect& client, int count, int captionWidth,
+                                        bool vertical, const TLayoutMetrics& m) {
   TOrderButtonsLayout layout{client, {}};
   if (count <= 0) return layout;
-  TButtonPlace& area = layout.Client;
-  const int buttonWidth = captionWidth + 2 * charWidth;
+  TLayoutRect& area = layout.Client;
+  const int buttonWidth = captionWidth + 2 * m.W;
   if (vertical) {
-    const int slot = std::max(rowHeight + lineHeight, area.Height / count);
+    const int slot = std::max(m.R + m.H, area.Height / count);
     area.Height = std::max(area.Height, count * slot);
     area.Width = buttonWidth;
     for (int k = 0; k < count; ++k)
-      layout.Buttons.push_back({area.Left,
-                                area.Top + (slot - rowHeight - lineHeight) / 2 + slot * k,
-                                buttonWidth, rowHeight});
+      layout.Buttons.push_back(
+          {area.Left, area.Top + (slot - m.R - m.H) / 2 + slot * k, buttonWidth, m.R});
   } else {
     const int slot = std::max(buttonWidth, area.Width / count);
     area.Width = std::max(area.Width, count * slot);
-    area.Height = rowHeight + lineHeight;
+    area.Height = m.R + m.H;
     for (int k = 0; k < count; ++k)
       layout.Buttons.push_back(
-          {area.Left + (slot - buttonWidth) / 2 + slot * k, area.Top, buttonWidth, rowHeight});
+          {area.Left + (slot - buttonWidth) / 2 + slot * k, area.Top, buttonWidth, m.R});
   }
   return layout;
 }

@@ -5,27 +5,20 @@
 
 #include <vector>
 
+#include "controls/DialogLayout.h"
+
 namespace quenby {
 
-struct TButtonPlace {
-  int Left = 0;
-  int Top = 0;
-  int Width = 0;
-  int Height = 0;
-  bool operator==(const TButtonPlace&) const = default;
-};
-
 struct TOrderButtonsLayout {
-  TButtonPlace Client;  // the group's client area, grown to fit
-  std::vector<TButtonPlace> Buttons;
+  TLayoutRect Client;  // the group's client area, grown to fit
+  std::vector<TLayoutRect> Buttons;
 };
 
-// captionWidth: the widest caption; W, H, R: average character width,
-// line height and row height of the dialog's font. Every button is
-// captionWidth + 2W wide and R high. A slot is never narrower than a
-// button, so buttons never overlap; with count <= 0 the client is kept.
-TOrderButtonsLayout ArrangeOrderButtons(const TButtonPlace& client, int count, int captionWidth,
-                                        bool vertical, int charWidth, int lineHeight,
-                                        int rowHeight);
+// captionWidth: the widest caption; m: the dialog's metrics. Every
+// button is captionWidth + 2W wide and R high. A slot is never narrower
+// than a button, so buttons never overlap; with count <= 0 the client is
+// kept.
+TOrderButtonsLayout ArrangeOrderButtons(const TLayoutRect& client, int count, int captionWidth,
+                                        bool vertical, const TLayoutMetrics& m);
 
 }  // namespace quenby

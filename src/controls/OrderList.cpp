@@ -29,7 +29,7 @@ TOrderListAction* ActionForKey(const QKeyEvent& event) {
 
 }  // namespace
 
-TOrderListBox::TOrderListBox(QWidget* parent) : QListWidget(parent) {
+TOrderListBox::TOrderListBox(QWidget* parent) : TVarListBox(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   connect(this, &QListWidget::currentRowChanged, this, &TOrderListBox::StateChanged);
   // The menu bar and the keys see a new selection at once, not on the
@@ -132,17 +132,17 @@ bool TOrderListBox::event(QEvent* event) {
       return true;
     }
   }
-  return QListWidget::event(event);
+  return TVarListBox::event(event);
 }
 
 void TOrderListBox::keyPressEvent(QKeyEvent* event) {
   TOrderListAction* action = ActionForKey(*event);
   if (action && ActionRouter().Execute(action, this)) return;
-  QListWidget::keyPressEvent(event);
+  TVarListBox::keyPressEvent(event);
 }
 
 void TOrderListBox::contextMenuEvent(QContextMenuEvent* event) {
-  if (!PopupListboxFor(this, event->globalPos())) QListWidget::contextMenuEvent(event);
+  if (!PopupListboxFor(this, event->globalPos())) TVarListBox::contextMenuEvent(event);
 }
 
 TOrderListAction::TOrderListAction(TOrderOperation operation, const QString& caption,
@@ -260,25 +260,23 @@ void TOrderButtons::UpdateButtons() {
 void TOrderButtons::SetVertical(bool vertical) {
   if (vertical == Vertical_) return;
   Vertical_ = vertical;
-  if (RowHeight_ > 0) Arrange(CharWidth_, LineHeight_, RowHeight_);
+  if (Metrics_.R > 0) Arrange(Metrics_);
 }
 
-void TOrderButtons::Arrange(int charWidth, int lineHeight, int rowHeight) {
-  CharWidth_ = charWidth;
-  LineHeight_ = lineHeight;
-  RowHeight_ = rowHeight;
+void TOrderButtons::Arrange(const TLayoutMetrics& metrics) {
+  Metrics_ = metrics;
   if (Buttons_.empty()) return;
   int captionWidth = 0;
   for (QPushButton* button : Buttons_)
     captionWidth = std::max(captionWidth, button->fontMetrics().horizontalAdvance(button->text()));
   const QRect client = contentsRect();
-  const TOrderButtonsLayout layout = ArrangeOrderButtons(
-      {client.left(), client.top(), client.width(), client.height()},
-      static_cast<int>(Buttons_.size()), captionWidth, Vertical_, charWidth, lineHeight, rowHeight);
+  const TOrderButtonsLayout layout =
+      ArrangeOrderButtons({client.left(), client.top(), client.width(), client.height()},
+                          static_cast<int>(Buttons_.size()), captionWidth, Vertical_, metrics);
   resize(layout.Client.Width + width() - client.width(),
          layout.Client.Height + height() - client.height());
   for (std::size_t k = 0; k < Buttons_.size(); ++k) {
-    const TButtonPlace& place = layout.Buttons[k];
+    const TLayoutRect& place = layout.Buttons[k];
     Buttons_[k]->setGeometry(place.Left, place.Top, place.Width, place.Height);
   }
 }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "controls/BoundControls.h"
+#include "controls/DialogLayout.h"
 #include "controls/EditActions.h"
 #include "controls/IOrderList.h"
 
@@ -19,7 +21,7 @@ class QPushButton;
 
 namespace quenby {
 
-class TOrderListBox : public QListWidget, public IOrderList {
+class TOrderListBox : public TVarListBox, public IOrderList {
   Q_OBJECT
 
  public:
@@ -131,8 +133,8 @@ class TOrderButtons : public QGroupBox {
   // Arranges again when changed, with the metrics of the last Arrange.
   void SetVertical(bool vertical);
   // Lays the buttons out in a row or a column (ArrangeOrderButtons) and
-  // resizes the group to fit them; W, H and R of the dialog's font.
-  void Arrange(int charWidth, int lineHeight, int rowHeight);
+  // resizes the group to fit them, by the metrics of the dialog's font.
+  void Arrange(const TLayoutMetrics& metrics);
 
  private:
   void UpdateButtons();
@@ -141,7 +143,7 @@ class TOrderButtons : public QGroupBox {
   std::vector<TOrderListAction*> Actions_;  // Buttons_[k] shows Actions_[k]
   QPointer<TOrderListBox> ListBox_;
   bool Vertical_ = false;
-  int CharWidth_ = 0, LineHeight_ = 0, RowHeight_ = 0;
+  TLayoutMetrics Metrics_;
 };
 
 }  // namespace quenby

@@ -164,7 +164,25 @@ inline constexpr TLangKey Seen = Named(kSection, u"Seen");
 inline constexpr TLangKey Draft = Named(kSection, u"Draft");
 inline constexpr TLangKey Answered = Named(kSection, u"Answered");
 inline constexpr TLangKey Flagged = Named(kSection, u"Flagged");
+// The labels of the fields read aloud.
+inline constexpr TLangKey From = Named(kSection, u"From");
+inline constexpr TLangKey To = Named(kSection, u"To");
+inline constexpr TLangKey Date = Named(kSection, u"Date");
 }  // namespace mesg_fields
+
+namespace fields_to_speech {
+// Entries 0 to 2 name the address choices (none, name, full), 3 to 5 the
+// subject choices (never, always, when changed).
+inline constexpr std::u16string_view kSection = u"FieldsToSpeech";
+inline constexpr TLangKey Title = Named(kSection, u"Title");
+inline constexpr TLangKey FromAddr = Named(kSection, u"FromAddr");
+inline constexpr TLangKey ToAddr = Named(kSection, u"ToAddr");
+inline constexpr TLangKey Subj = Named(kSection, u"Subj");
+inline constexpr TLangKey Date = Named(kSection, u"Date");
+inline constexpr TLangKey MesgNumber = Named(kSection, u"MesgNumber");
+// The spoken message number: "%d" its 1-based place in the list.
+inline constexpr TLangKey MesgNumb = Named(kSection, u"MesgNumb");
+}  // namespace fields_to_speech
 
 namespace edit_dlg {
 // The find dialog; text 9 says a search found nothing ("%s" the text).

@@ -22,7 +22,6 @@
 #include "QtWait.h"
 #include "TempDir.h"
 #include "TestStore.h"
-#include "app/KindChooser.h"
 #include "app/MailerDataModule.h"
 #include "app/ManagerForm.h"
 #include "app/MesgPane.h"
@@ -30,6 +29,7 @@
 #include "app/StoreDialogs.h"
 #include "app/TriForm.h"
 #include "controls/ActionRouter.h"
+#include "controls/Dialog.h"
 #include "controls/MessageForm.h"
 #include "model/mail/MesgItems.h"
 #include "model/mail/qt/MesgListView.h"
@@ -298,34 +298,68 @@ TEST_F(TriFormTest, CaretPanelFollowsTheMessageText) {
   EXPECT_TRUE(window->StatusPanel(1)->text().isEmpty());
 }
 
-TEST_F(TriFormTest, ChooserEnablesByAvailableKindsAndCancelKeepsThePreset) {
-  TKindChooser chooser(nullptr, ekUnixBox, kKindOutlookExpress);
-  EXPECT_EQ(chooser.Button(ekOutlook)->text(), QStringLiteral("Outlook Express folders"));
-  EXPECT_FALSE(chooser.Button(ekOfficeOutlook)->isEnabled());
-  EXPECT_FALSE(chooser.Button(ekEudora)->isEnabled());
-  EXPECT_TRUE(chooser.Button(ekVirtual)->isEnabled());
-  EXPECT_EQ(chooser.Kind(), ekUnixBox);
-
+TEST_F(TriFormTest, MessagesSourceSwitchesToTheChosenKind) {
   TTriForm* window = OpenBox();
-  SetKindChooserAnswerer([](const TKindChooser& shown) {
-    shown.Button(ekEmlFiles)->setChecked(true);
-    return shown.Kind();
+  int preselected = -1;
+  SetDialogAnswerer([&](TDialog& dialog) {
+    auto* group = dialog.findChild<TVarRadio*>();
+    preselected = group->ItemIndex();
+    group->SetItemIndex(ekEmlFiles - 1);
+    dialog.OkButton()->click();
   });
   window->findChild<QAction*>(QStringLiteral("mMesgSource"))->trigger();
+  SetDialogAnswerer({});
+  EXPECT_EQ(preselected, ekUnixBox - 1) << "the window's kind";
   EXPECT_EQ(window->MesgExplKind(), ekEmlFiles);
-  SetKindChooserAnswerer({});
+}
+
+TEST_F(TriFormTest, ViewsDialogOffersTheTreeByKindAndCancelChangesNothing) {
+  TTriForm* window = OpenBox();
+  struct Seen {
+    QString Caption;
+    bool TreeEnabled = false;
+    int Boxes = 0;
+  } seen;
+  auto answer = [&](bool accept) {
+    SetDialogAnswerer([&seen, accept](TDialog& dialog) {
+      seen.Caption = dialog.windowTitle();
+      const QList<TVarCheck*> boxes = dialog.findChildren<TVarCheck*>();
+      seen.Boxes = static_cast<int>(boxes.size());
+      seen.TreeEnabled = boxes.value(0)->isEnabled();
+      for (TVarCheck* box : boxes) box->setChecked(false);
+      accept ? dialog.OkButton()->click() : dialog.CancelButton()->click();
+    });
+  };
+  auto* views = window->findChild<QAction*>(QStringLiteral("mViews"));
+  answer(false);
+  views->trigger();
+  EXPECT_EQ(seen.Caption, QStringLiteral("Views"));
+  EXPECT_EQ(seen.Boxes, 3);
+  EXPECT_FALSE(seen.TreeEnabled) << "a mailbox has no tree";
+  EXPECT_TRUE(window->ShowEditor());
+  EXPECT_TRUE(window->ShowStatusBar());
+
+  window->SetMesgExplKind(ekEmlFiles);
+  answer(true);
+  views->trigger();
+  SetDialogAnswerer({});
+  EXPECT_TRUE(seen.TreeEnabled);
+  EXPECT_FALSE(window->ShowTree());
+  EXPECT_FALSE(window->ShowEditor());
+  EXPECT_FALSE(window->ShowStatusBar());
 }
 
 TEST_F(TriFormTest, LaterMenusArePresentAndDisabled) {
   TTriForm* window = OpenBox();
-  for (const char* name : {"ANewMessage", "AEditCopy", "mColumns", "mMesgSort", "mViews",
-                           "AStartSpeak", "mMainOptions"}) {
+  // Without options there is nothing for the option dialogs to edit.
+  for (const char* name :
+       {"ANewMessage", "AEditCopy", "AStartSpeak", "mMainOptions", "mFilter", "MAddFilter"}) {
     auto* action = window->findChild<QAction*>(QString::fromLatin1(name));
     ASSERT_NE(action, nullptr) << name;
     EXPECT_FALSE(action->isEnabled()) << name;
   }
-  for (const char* name : {"mFileNewExpl", "AOpenFile", "mMesgSource", "mSaveWindowsAndExit",
-                           "mExit", "mFont", "mAbout"})
+  for (const char* name : {"mFileNewExpl", "AOpenFile", "mColumns", "mMesgSort", "mViews",
+                           "mMesgSource", "mSaveWindowsAndExit", "mExit", "mFont", "mAbout"})
     EXPECT_TRUE(window->findChild<QAction*>(QString::fromLatin1(name))->isEnabled()) << name;
 }
 

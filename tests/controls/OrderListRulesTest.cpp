@@ -68,9 +68,9 @@ struct TLayoutCase {
   const char* Name;
   bool Vertical;
   int Count;
-  TButtonPlace Client;
-  TButtonPlace Expected;  // the client afterwards
-  TButtonPlace First, Last;
+  TLayoutRect Client;
+  TLayoutRect Expected;  // the client afterwards
+  TLayoutRect First, Last;
 };
 
 class OrderButtonsArrange : public ::testing::TestWithParam<TLayoutCase> {};
@@ -79,15 +79,15 @@ class OrderButtonsArrange : public ::testing::TestWithParam<TLayoutCase> {};
 TEST_P(OrderButtonsArrange, PlacesButtonsInEqualSlots) {
   const TLayoutCase& c = GetParam();
   const TOrderButtonsLayout layout =
-      ArrangeOrderButtons(c.Client, c.Count, 40, c.Vertical, 6, 14, 22);
+      ArrangeOrderButtons(c.Client, c.Count, 40, c.Vertical, {6, 14, 22});
   EXPECT_EQ(layout.Client, c.Expected);
   ASSERT_EQ(layout.Buttons.size(), static_cast<std::size_t>(c.Count));
   if (c.Count == 0) return;
   EXPECT_EQ(layout.Buttons.front(), c.First);
   EXPECT_EQ(layout.Buttons.back(), c.Last);
   for (std::size_t k = 1; k < layout.Buttons.size(); ++k) {
-    const TButtonPlace& a = layout.Buttons[k - 1];
-    const TButtonPlace& b = layout.Buttons[k];
+    const TLayoutRect& a = layout.Buttons[k - 1];
+    const TLayoutRect& b = layout.Buttons[k];
     if (c.Vertical)
       EXPECT_LE(a.Top + a.Height, b.Top) << "button " << k;
     else

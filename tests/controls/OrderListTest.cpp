@@ -168,19 +168,18 @@ TEST_F(OrderListWindow, ButtonsActOnTheirBoxWhereverTheFocusIs) {
 }
 
 TEST_F(OrderListWindow, ArrangeStacksTheButtonsInAColumnOrARow) {
-  const TCharSize chars = AverageCharSize(Buttons->fontMetrics());
-  const int rowHeight = chars.Height + 8;
+  const TLayoutMetrics m = TLayoutMetrics::FromCharSize(AverageCharSize(Buttons->fontMetrics()));
   Buttons->SetVertical(true);
-  Buttons->Arrange(chars.Width, chars.Height, rowHeight);
+  Buttons->Arrange(m);
   const std::vector<QPushButton*>& buttons = Buttons->Buttons();
   int widest = 0;
   for (QPushButton* button : buttons)
     widest = std::max(widest, button->fontMetrics().horizontalAdvance(button->text()));
   for (std::size_t k = 0; k < buttons.size(); ++k) {
-    EXPECT_EQ(buttons[k]->size(), QSize(widest + 2 * chars.Width, rowHeight));
+    EXPECT_EQ(buttons[k]->size(), QSize(widest + 2 * m.W, m.R));
     EXPECT_TRUE(Buttons->contentsRect().contains(buttons[k]->geometry())) << k;
     if (k > 0) {
-      EXPECT_EQ(buttons[k]->y() - buttons[k - 1]->y(), rowHeight + chars.Height);
+      EXPECT_EQ(buttons[k]->y() - buttons[k - 1]->y(), m.R + m.H);
     }
   }
   Buttons->SetVertical(false);
