@@ -19,7 +19,8 @@ const TVerbName kVerbs[] = {
     {"folders", TVerb::Folders, 1}, {"dbx-records", TVerb::DbxRecords, 1},
     {"list", TVerb::List, 1},       {"show", TVerb::Show, 2},
     {"export", TVerb::Export, 1},   {"split-digest", TVerb::SplitDigest, 1},
-    {"speak", TVerb::Speak, 2},
+    {"read", TVerb::Read, 2},       {"attachments", TVerb::Attachments, 2},
+    {"speak", TVerb::Speak, 2},     {"search", TVerb::Search, 2},
 };
 
 bool WritesMessages(TVerb verb) {
@@ -28,7 +29,18 @@ bool WritesMessages(TVerb verb) {
 
 bool OverCollection(TVerb verb) {
   return verb == TVerb::List || verb == TVerb::Show || verb == TVerb::Export ||
+         verb == TVerb::Read || verb == TVerb::Attachments || verb == TVerb::Speak ||
+         verb == TVerb::Search;
+}
+
+// The verbs whose second operand is a message's key.
+bool OfOneMessage(TVerb verb) {
+  return verb == TVerb::Show || verb == TVerb::Read || verb == TVerb::Attachments ||
          verb == TVerb::Speak;
+}
+
+bool PrintsTable(TVerb verb) {
+  return verb == TVerb::List || verb == TVerb::Search;
 }
 
 bool Speaks(TVerb verb) {
@@ -49,7 +61,9 @@ const TValueOption kValueOptions[] = {
     {"--folder", OverCollection, &TCommandLine::Folder},
     {"--options", OverCollection, &TCommandLine::OptionsDir},
     {"--legacy-codepage", OverCollection, &TCommandLine::LegacyCodePage},
-    {"--sort", [](TVerb v) { return v == TVerb::List; }, &TCommandLine::Sort},
+    {"--sort", PrintsTable, &TCommandLine::Sort},
+    {"--charset", [](TVerb v) { return v == TVerb::Read; }, &TCommandLine::Charset},
+    {"--save", [](TVerb v) { return v == TVerb::Attachments; }, &TCommandLine::SaveDir},
     {"--voice", Speaks, &TCommandLine::Voice},
     {"--wav", Speaks, &TCommandLine::WavFile},
 };
@@ -72,7 +86,7 @@ std::optional<std::pair<std::string, std::string>> ValueOf(TVerb verb,
   const std::string& arg = args[i];
   const std::string name = arg.substr(0, arg.find('='));
   const bool known =
-      (name == "--fields" && verb == TVerb::List) ||
+      (name == "--fields" && PrintsTable(verb)) ||
       std::any_of(std::begin(kValueOptions), std::end(kValueOptions),
                   [&](const TValueOption& o) { return o.Name == name && o.Applies(verb); });
   if (!known) return std::nullopt;
@@ -119,10 +133,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.Version = true;
     } else if (OverCollection(current) && arg == "--autorus") {
       line.AutoRus = true;
-    } else if (current == TVerb::List && arg == "--json") {
+    } else if (PrintsTable(current) && arg == "--json") {
       line.Json = true;
-    } else if (current == TVerb::List && arg == "--invert") {
+    } else if (PrintsTable(current) && arg == "--invert") {
       line.Invert = true;
+    } else if (current == TVerb::Read && arg == "--raw-body") {
+      line.RawBody = true;
     } else if (const auto value = ValueOf(current, args, i)) {
       if (value->first == "--fields") {
         line.Fields = SplitFields(value->second);
@@ -140,7 +156,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     throw EUsage(verb->Verb,
                  operands.size() < verb->Operands ? "missing operand" : "too many operands");
   line.Input = operands[0];
-  if (verb->Verb == TVerb::Show || verb->Verb == TVerb::Speak) line.Key = operands[1];
+  if (OfOneMessage(verb->Verb)) line.Key = operands[1];
+  if (verb->Verb == TVerb::Search) {
+    line.Query = operands[1];
+    if (line.Query.find_first_not_of(" \t\r\n") == std::string::npos)
+      throw EUsage(verb->Verb, "empty search");
+  }
   if (WritesMessages(verb->Verb) && line.EmlDir.empty() == line.MboxFile.empty())
     throw EUsage(verb->Verb, VerbName(verb->Verb) + " needs either --eml DIR or --mbox FILE");
   return line;

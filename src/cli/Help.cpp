@@ -29,7 +29,7 @@ std::string HelpText(TVerb verb) {
              "\n"
              "STORE is a folder file (FILE.dbx), a store folder with --folder NAME, or\n"
              "a folder of message files (.eml, .msg; the key is the file name).\n"
-             "Store options, also for show, export and speak:\n"
+             "Store options, also for search, show, export and speak:\n"
              "  --options DIR            an options folder whose settings apply\n"
              "  --autorus                recode Russian text in unknown charsets\n"
              "  --legacy-codepage NAME   the code page of texts without a charset\n";
@@ -53,6 +53,24 @@ std::string HelpText(TVerb verb) {
              "and subjects, tab-separated. --eml writes each into DIR (created if missing)\n"
              "as NUMBER.eml; --mbox writes them all into one mailbox file. Reads digests\n"
              "of separator blocks, MIME digests and RFC 1153 text digests.\n";
+    case TVerb::Read:
+      return "usage: quenby read STORE KEY [--charset NAME] [--raw-body] [--folder NAME]\n"
+             "                  [STORE OPTIONS]\n"
+             "\n"
+             "Prints the message whose key is KEY as the message pane shows it: the\n"
+             "labelled header fields, an empty line, the body lines (two marks before\n"
+             "each: \"> \" for a quote line, two blanks for the others), then the\n"
+             "attachments with their sizes. HTML bodies are converted to text; empty\n"
+             "line runs and quote marking follow the options (--options DIR).\n"
+             "--charset NAME decodes every field and the body in that charset;\n"
+             "--raw-body prints the decoded body as it is, without marks or filters.\n";
+    case TVerb::Attachments:
+      return "usage: quenby attachments STORE KEY [--save DIR] [--folder NAME] [STORE OPTIONS]\n"
+             "\n"
+             "Prints the attachments of the message whose key is KEY: a header line,\n"
+             "then name, type and decoded size, tab-separated. --save DIR writes each\n"
+             "one's decoded content into DIR (created if missing) under that name: the\n"
+             "file name the message gives, without any folder part, made safe.\n";
     case TVerb::Speak:
       return "usage: quenby speak STORE KEY [--voice NAME] [--wav FILE] [--folder NAME]\n"
              "                   [STORE OPTIONS]\n"
@@ -64,6 +82,15 @@ std::string HelpText(TVerb verb) {
              "needed); without it the chosen engine speaks. --voice NAME chooses the\n"
              "voice by its name in the speech engines dialog (\"eSpeak NG English (Great\n"
              "Britain)\" and the like); without it the options' engine, else English.\n";
+    case TVerb::Search:
+      return "usage: quenby search STORE QUERY [--folder NAME] [--fields F,...] [--json]\n"
+             "                    [--sort COLUMN] [--invert] [STORE OPTIONS]\n"
+             "\n"
+             "Prints the messages of a store that match QUERY, as quenby list does. The\n"
+             "store's index (in the cache folder) is built first, or brought up to date\n"
+             "for the messages that changed. QUERY: words, \"phrases\", prefix*, AND, OR,\n"
+             "NOT, parentheses; from:, to:, subject: search one field; after:YYYY-MM-DD\n"
+             "and before:YYYY-MM-DD bound the date sent (after: includes its day).\n";
     case TVerb::None: break;
   }
   return "usage: quenby VERB [OPTIONS] ARGS\n"
@@ -75,6 +102,10 @@ std::string HelpText(TVerb verb) {
          "  dbx-records FILE.dbx       the raw message records of a folder file\n"
          "  list STORE                 the messages of a store\n"
          "  show STORE KEY             one message's text\n"
+         "  read STORE KEY             one message as the message pane shows it\n"
+         "  attachments STORE KEY [--save DIR]\n"
+         "                             a message's attachments, or save them\n"
+         "  search STORE QUERY         the messages that match a search\n"
          "  export STORE (--eml DIR | --mbox FILE)\n"
          "                             every message as an .eml file, or a mailbox\n"
          "  split-digest FILE (--eml DIR | --mbox FILE)\n"

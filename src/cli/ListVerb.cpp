@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "cli/Listing.h"
 #include "cli/ToolStores.h"
 #include "cli/Verbs.h"
 #include "model/MultiReadSync.h"
@@ -55,13 +56,6 @@ std::string FlagLetters(TMesgFlags flags) {
   return letters;
 }
 
-// A field of the list: one of the tool's own, or a mail column by its
-// enumeration name without the prefix.
-struct TListField {
-  std::string Name;
-  std::function<TField(const TMesgItem&)> Get;
-};
-
 const std::vector<TListField>& OwnFields() {
   static const std::vector<TListField> fields = {
       {"key", [](const TMesgItem& m) { return TField::OfLine(m.GetKey()); }},
@@ -109,41 +103,49 @@ TListField FieldNamed(const TCommandLine& line, const std::string& name) {
 
 }  // namespace
 
-int RunList(const TCommandLine& line, TPrinter& printer) {
-  std::vector<TListField> fields;
+TListing ListingOf(const TCommandLine& line) {
+  TListing listing;
   if (line.Fields.empty())
-    fields = OwnFields();
+    listing.Fields = OwnFields();
   else
-    for (const auto& name : line.Fields) fields.push_back(FieldNamed(line, name));
-  std::vector<std::string> names;
-  for (const auto& f : fields) names.push_back(f.Name);
-  std::optional<TMailColumnType> sortColumn;
-  if (!line.Sort.empty() && !(sortColumn = ColumnNamed(line.Sort)))
+    for (const auto& name : line.Fields) listing.Fields.push_back(FieldNamed(line, name));
+  if (!line.Sort.empty() && !(listing.SortColumn = ColumnNamed(line.Sort)))
     throw EUsage(line.Verb, "unknown column '" + line.Sort + "'");
+  return listing;
+}
 
-  TToolStore store = OpenToolStore(line, printer);
-  const auto& items = store.Items;
-  if (sortColumn || line.Invert) {
+void PrintListing(const TCommandLine& line, TPrinter& printer, const TListing& listing,
+                  TMesgItems& items, const std::function<bool(const TMesgItem&)>& shown) {
+  if (listing.SortColumn || line.Invert) {
     // As the list view orders it: by one column, or the collection's own
     // order, inverted on request.
-    TMesgSortOrder order = items->SortOrder();
-    if (sortColumn) {
+    TMesgSortOrder order = items.SortOrder();
+    if (listing.SortColumn) {
       order.MessageSort = msColumns;
-      order.Columns = {*sortColumn};
+      order.Columns = {*listing.SortColumn};
     }
     order.InvertSort = line.Invert;
-    items->SetSortOrder(std::move(order));
-    items->Resort();
+    items.SetSortOrder(std::move(order));
+    items.Resort();
   }
+  std::vector<std::string> names;
+  for (const auto& f : listing.Fields) names.push_back(f.Name);
   printer.SetJson(line.Json);
   printer.Table(names, true);
-  TReadLock read(items->Lock());
-  for (std::int32_t i = 0; i < items->Count(); ++i) {
-    const TMesgItem& item = *items->ItemAt(i);
+  TReadLock read(items.Lock());
+  for (std::int32_t i = 0; i < items.Count(); ++i) {
+    const TMesgItem& item = *items.ItemAt(i);
+    if (shown && !shown(item)) continue;
     std::vector<TField> row;
-    for (const auto& f : fields) row.push_back(f.Get(item));
+    for (const auto& f : listing.Fields) row.push_back(f.Get(item));
     printer.Row(row);
   }
+}
+
+int RunList(const TCommandLine& line, TPrinter& printer) {
+  const TListing listing = ListingOf(line);
+  TToolStore store = OpenToolStore(line, printer);
+  PrintListing(line, printer, listing, *store.Items);
   return 0;
 }
 

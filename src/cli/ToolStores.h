@@ -12,6 +12,7 @@
 #include "cli/ExportTargets.h"
 #include "cli/Printer.h"
 #include "model/mail/MesgItems.h"
+#include "text/MesgDisplay.h"
 
 namespace quenby::cli {
 
@@ -38,6 +39,9 @@ struct TToolStore {
   void Report(const TCommandLine& line, TPrinter& printer, std::string_view key = {});
   // Every file and folder the collection reads.
   TSourceFiles Sources(const TCommandLine& line);
+  // The file or folder whose messages the collection holds: for a store
+  // folder, the chosen folder's file.
+  std::string StorePath(const TCommandLine& line);
   std::u16string ReportedStatus;
 };
 
@@ -45,5 +49,13 @@ struct TToolStore {
 // line.Input with the first kind that accepts it and reports what it
 // skipped. Raises EStreamError, also for an input no kind accepts.
 TToolStore OpenToolStore(const TCommandLine& line, TPrinter& printer);
+
+// The message whose key the line names; raises std::runtime_error when the
+// store holds none.
+const TMesgItem& FindToolItem(const TToolStore& store, const TCommandLine& line);
+
+// How the pane would show a message: the program's defaults, or what the
+// options folder of --options stores. Call after OpenToolStore.
+TDisplayOptions ToolDisplayOptions(const TCommandLine& line);
 
 }  // namespace quenby::cli

@@ -141,6 +141,14 @@ class TIndexWriter {
   TSqliteStatement AddRow_, ChangeRow_, DeleteRow_, AddText_, DeleteText_;
 };
 
+// A write-ahead log: a crash loses at most the batch under way, and the
+// next update redoes it. The larger cache keeps the index's merges in memory.
+std::unique_ptr<TSqliteDb> OpenDb(const std::string& file) {
+  auto db = std::make_unique<TSqliteDb>(file);
+  db->Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536");
+  return db;
+}
+
 // The store's absolute path without links or dot elements: what names it.
 std::string StoreName(const std::string& storePath) {
   std::error_code error;
@@ -177,14 +185,14 @@ TSearchIndex::~TSearchIndex() = default;
 
 void TSearchIndex::Open() {
   try {
-    Db_ = std::make_unique<TSqliteDb>(IndexFile_);
+    Db_ = OpenDb(IndexFile_);
     if (Fits()) return;
   } catch (const ESqliteError& e) {
     if (!e.Damaged()) throw EStreamError(TStreamErrorKind::CannotOpen, IndexFile_, e.what());
   }
   SetAside();
   try {
-    Db_ = std::make_unique<TSqliteDb>(IndexFile_);
+    Db_ = OpenDb(IndexFile_);
     Create();
   } catch (const ESqliteError& e) {
     throw EStreamError(TStreamErrorKind::CannotCreate, IndexFile_, e.what());
@@ -192,7 +200,6 @@ void TSearchIndex::Open() {
 }
 
 bool TSearchIndex::Fits() {
-  Db_->Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
   TSqliteStatement tables = Db_->Prepare("SELECT count(*) FROM sqlite_master");
   tables.Step();
   if (tables.Integer(0) == 0) {
@@ -208,7 +215,6 @@ bool TSearchIndex::Fits() {
 }
 
 void TSearchIndex::Create() {
-  Db_->Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
   TTransaction transaction(*Db_);
   Db_->Execute(kSchema);
   SetMetaValue(*Db_, "format", kFormat);
@@ -280,7 +286,8 @@ TIndexUpdate TSearchIndex::Update(TMesgItems& items, const TIndexProgress& progr
   std::int32_t done = 0;
   while (done < total && !result.Stopped) {
     TTransaction transaction(*Db_);
-    for (const std::int32_t end = std::min(total, done + kBatch); done < end; ++done) {
+    for (const std::int32_t end = std::min(total, done + std::max(1, progress.BatchSize));
+         done < end; ++done) {
       if (progress.Stopped && progress.Stopped()) {
         result.Stopped = true;
         break;

@@ -26,9 +26,11 @@ class TSqliteDb;
 struct TIndexProgress {
   // After each batch: the messages looked at so far, of all.
   std::function<void(std::int32_t done, std::int32_t total)> OnProgress;
-  // Asked between messages; true ends the update after the last commit. It
-  // may also raise (a worker's break), which keeps the committed batches.
+  // Asked between messages; true commits what was done and ends the update.
+  // It may also raise, which keeps the batches committed before.
   std::function<bool()> Stopped;
+  // Messages read and written between two commits.
+  std::int32_t BatchSize = 2000;
 };
 
 struct TIndexUpdate {
@@ -41,9 +43,6 @@ struct TIndexUpdate {
 
 class TSearchIndex {
  public:
-  // Messages read and written between two commits.
-  static constexpr std::int32_t kBatch = 500;
-
   // Opens or creates the index of the store at storePath in the cache
   // folder. Raises EStreamError when the cache folder cannot be made.
   explicit TSearchIndex(const std::string& storePath);

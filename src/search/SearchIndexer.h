@@ -42,6 +42,9 @@ class TSearchIndexer {
   // True while a Stop waits for the run to end.
   bool Stopping() const { return Stopping_.load(); }
 
+  // Messages between two commits, for the runs started from then on.
+  std::int32_t BatchSize = TIndexProgress().BatchSize;
+
  private:
   TThreadRef Thread_{nullptr};
   std::atomic<bool> Stopping_{false};

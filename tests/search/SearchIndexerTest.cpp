@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 TEST(SearchIndexer, AStoppedRunKeepsItsBatchesAndTheNextGoesOn) {
   test::TTempDir store, cache;
-  constexpr int kMessages = TSearchIndex::kBatch * 2 + 50;
+  constexpr int kBatch = 100, kMessages = kBatch * 2 + 50;
   for (int i = 0; i < kMessages; ++i)
     test::WriteAll(
         store / ("m" + std::to_string(i) + ".eml"),
@@ -29,12 +29,13 @@ TEST(SearchIndexer, AStoppedRunKeepsItsBatchesAndTheNextGoesOn) {
   const std::string indexFile = cache / "index.sqlite";
 
   TSearchIndexer indexer;
+  indexer.BatchSize = kBatch;
   std::promise<void> firstBatch;
   std::promise<TIndexUpdate> stopped;
   TSearchIndexer::TEvents events;
   bool held = false;
   events.OnProgress = [&](std::int32_t done, std::int32_t) {
-    if (done != TSearchIndex::kBatch || std::exchange(held, true)) return;
+    if (done != kBatch || std::exchange(held, true)) return;
     firstBatch.set_value();
     // Holds the run here until the stop is under way.
     for (auto end = std::chrono::steady_clock::now() + 60s;
@@ -50,7 +51,7 @@ TEST(SearchIndexer, AStoppedRunKeepsItsBatchesAndTheNextGoesOn) {
   indexer.Stop();
   const TIndexUpdate first = stopped.get_future().get();
   EXPECT_TRUE(first.Stopped);
-  EXPECT_EQ(first.Added, TSearchIndex::kBatch);
+  EXPECT_EQ(first.Added, kBatch);
 
   std::promise<TIndexUpdate> finished;
   events.OnProgress = nullptr;
@@ -63,13 +64,12 @@ TEST(SearchIndexer, AStoppedRunKeepsItsBatchesAndTheNextGoesOn) {
   ASSERT_EQ(rest.wait_for(120s), std::future_status::ready);
   const TIndexUpdate second = rest.get();
   EXPECT_FALSE(second.Stopped);
-  EXPECT_EQ(second.Kept, TSearchIndex::kBatch);
-  EXPECT_EQ(second.Added, kMessages - TSearchIndex::kBatch);
+  EXPECT_EQ(second.Kept, kBatch);
+  EXPECT_EQ(second.Added, kMessages - kBatch);
   indexer.Stop();
 
   TSearchIndex index(store.Path(), indexFile);
-  EXPECT_EQ(index.Find(ParseSearchQuery("word7 OR word1049")),
-            test::Sorted({"m1049.eml", "m7.eml"}));
+  EXPECT_EQ(index.Find(ParseSearchQuery("word7 OR word249")), test::Sorted({"m249.eml", "m7.eml"}));
 }
 
 }  // namespace
