@@ -39,12 +39,13 @@ std::u16string CopyErrorText(const std::exception& error) {
 }
 
 // The temporary file a target is written to, in the target's folder so
-// that the final rename stays on one file system. It is removed unless
-// the copy commits it.
+// that the final rename stays on one file system. Its name is hidden,
+// short (a target's name may already be as long as the system allows)
+// and has no message file's extension, so a folder scan passes it by. It
+// is removed unless the copy commits it.
 class TTempTarget {
  public:
-  explicit TTempTarget(const std::string& target)
-      : Name_(ParentFolder(target) + "." + FileName(target) + ".") {
+  explicit TTempTarget(const std::string& target) : Name_(ParentFolder(target) + ".quenby-") {
     Fd_ = CreateUniqueFile(Name_);
     if (Fd_ < 0) throw EStreamError(TStreamErrorKind::CannotCreate, target, std::strerror(errno));
   }
@@ -174,9 +175,9 @@ void TFileCopier::CopyOneFile(const std::string& source, const std::string& targ
     throw EStreamError(TStreamErrorKind::Read, source, "the file became shorter while copied",
                        done);
 
-  // The copy takes the source's permissions and times (Linux cannot set a
-  // birth time).
-  ::fchmod(to.Fd(), info.st_mode & 07777);
+  // The copy takes the source's permissions, without set-user-ID and the
+  // like, and its times (Linux cannot set a birth time).
+  ::fchmod(to.Fd(), info.st_mode & 0777);
   const timespec times[2] = {info.st_atim, info.st_mtim};
   ::futimens(to.Fd(), times);
   to.Commit(target, flush);

@@ -163,6 +163,32 @@ TEST_F(FileCopier, OverwriteAnswersOverThreeConflictingFiles) {
   }
 }
 
+// An agreed overwrite replaces what is at the target's name: a read-only
+// file, and a symbolic link itself (never the file it leads to, which may
+// lie outside the folder).
+TEST_F(FileCopier, AnAgreedOverwriteReplacesTheTargetItself) {
+  TTempDir outside;
+  WriteAll(outside / "elsewhere", "not to be touched");
+  WriteAll(Source / "readonly.eml", "new readonly");
+  WriteAll(Source / "link.eml", "new link");
+  ::chmod((Source / "readonly.eml").c_str(), 0644);
+  WriteAll(Target / "readonly.eml", "old");
+  ::chmod((Target / "readonly.eml").c_str(), 0444);
+  ASSERT_EQ(::symlink((outside / "elsewhere").c_str(), (Target / "link.eml").c_str()), 0);
+
+  auto copier = Copier();
+  for (const char* name : {"readonly.eml", "link.eml"}) {
+    EXPECT_EQ(copier.CopyDroppedFile(Source / name), TFileResult::Copied) << name;
+    struct stat st {};
+    ASSERT_EQ(::lstat((Target / name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << name;
+    EXPECT_EQ(ReadAll(Target / name), ReadAll(Source / name));
+  }
+  EXPECT_EQ(ReadAll(outside / "elsewhere"), "not to be touched");
+  EXPECT_EQ(Script.OverwriteAsked.size(), 2u);
+}
+
 TEST_F(FileCopier, CancelMidFileKeepsTheOldTargetAndLeavesNoPartialFile) {
   WriteAll(Source / "m.eml", Bytes(1'000'000, 'c'));
   WriteAll(Target / "m.eml", "the user's file");
