@@ -17,6 +17,7 @@
 #include "controls/MessageForm.h"
 #include "model/mail/MesgItems.h"
 #include "settings/GlobStrings.h"
+#include "text/MesgUtils.h"
 #include "text/MimeMessage.h"
 
 namespace quenby {
@@ -97,6 +98,11 @@ bool TCommonForm::ShowItemInPane(TMesgItem* item, IMesgPane* pane) {
   pane->LoadMesg(message);
   item->BeginWrite();
   item->Flags |= mfSeen;
+  // The list read the headers only; the whole message settles the flag.
+  if (MesgHasAttachments(&message))
+    item->Flags |= mfAttachment;
+  else
+    item->Flags &= ~mfAttachment;
   item->EndWrite();
   return true;
 }

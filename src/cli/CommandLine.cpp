@@ -19,6 +19,7 @@ const TVerbName kVerbs[] = {
     {"folders", TVerb::Folders, 1}, {"dbx-records", TVerb::DbxRecords, 1},
     {"list", TVerb::List, 1},       {"show", TVerb::Show, 2},
     {"export", TVerb::Export, 1},   {"split-digest", TVerb::SplitDigest, 1},
+    {"read", TVerb::Read, 2},       {"attachments", TVerb::Attachments, 2},
     {"speak", TVerb::Speak, 2},     {"search", TVerb::Search, 2},
 };
 
@@ -28,7 +29,14 @@ bool WritesMessages(TVerb verb) {
 
 bool OverCollection(TVerb verb) {
   return verb == TVerb::List || verb == TVerb::Show || verb == TVerb::Export ||
-         verb == TVerb::Speak || verb == TVerb::Search;
+         verb == TVerb::Read || verb == TVerb::Attachments || verb == TVerb::Speak ||
+         verb == TVerb::Search;
+}
+
+// The verbs whose second operand is a message's key.
+bool OfOneMessage(TVerb verb) {
+  return verb == TVerb::Show || verb == TVerb::Read || verb == TVerb::Attachments ||
+         verb == TVerb::Speak;
 }
 
 bool PrintsTable(TVerb verb) {
@@ -54,6 +62,8 @@ const TValueOption kValueOptions[] = {
     {"--options", OverCollection, &TCommandLine::OptionsDir},
     {"--legacy-codepage", OverCollection, &TCommandLine::LegacyCodePage},
     {"--sort", PrintsTable, &TCommandLine::Sort},
+    {"--charset", [](TVerb v) { return v == TVerb::Read; }, &TCommandLine::Charset},
+    {"--save", [](TVerb v) { return v == TVerb::Attachments; }, &TCommandLine::SaveDir},
     {"--voice", Speaks, &TCommandLine::Voice},
     {"--wav", Speaks, &TCommandLine::WavFile},
 };
@@ -127,6 +137,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.Json = true;
     } else if (PrintsTable(current) && arg == "--invert") {
       line.Invert = true;
+    } else if (current == TVerb::Read && arg == "--raw-body") {
+      line.RawBody = true;
     } else if (const auto value = ValueOf(current, args, i)) {
       if (value->first == "--fields") {
         line.Fields = SplitFields(value->second);
@@ -144,7 +156,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     throw EUsage(verb->Verb,
                  operands.size() < verb->Operands ? "missing operand" : "too many operands");
   line.Input = operands[0];
-  if (verb->Verb == TVerb::Show || verb->Verb == TVerb::Speak) line.Key = operands[1];
+  if (OfOneMessage(verb->Verb)) line.Key = operands[1];
   if (verb->Verb == TVerb::Search) {
     line.Query = operands[1];
     if (line.Query.find_first_not_of(" \t\r\n") == std::string::npos)

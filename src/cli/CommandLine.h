@@ -9,14 +9,26 @@
 
 namespace quenby::cli {
 
-enum class TVerb { None, Folders, DbxRecords, List, Show, Export, SplitDigest, Speak, Search };
+enum class TVerb {
+  None,
+  Folders,
+  DbxRecords,
+  List,
+  Show,
+  Export,
+  SplitDigest,
+  Speak,
+  Read,
+  Attachments,
+  Search
+};
 
 struct TCommandLine {
   TVerb Verb = TVerb::None;
   bool Help = false;     // --help: of the tool, or of Verb
   bool Version = false;  // --version
   std::string Input;     // STORE folder, folder list or FILE.dbx
-  std::string Key;       // show, speak: the message's key
+  std::string Key;       // show, speak, read, attachments: the message's key
   std::string Query;     // search: the search as typed
   std::string EmlDir;    // export, split-digest --eml DIR
   std::string MboxFile;  // export, split-digest --mbox FILE
@@ -30,6 +42,9 @@ struct TCommandLine {
   bool Json = false;                // --json
   std::string Sort;                 // --sort COLUMN
   bool Invert = false;              // --invert
+  std::string Charset;              // read --charset NAME
+  bool RawBody = false;             // read --raw-body
+  std::string SaveDir;              // attachments --save DIR
   std::string Voice;                // speak --voice NAME
   std::string WavFile;              // speak --wav FILE
 };

@@ -53,6 +53,24 @@ std::string HelpText(TVerb verb) {
              "and subjects, tab-separated. --eml writes each into DIR (created if missing)\n"
              "as NUMBER.eml; --mbox writes them all into one mailbox file. Reads digests\n"
              "of separator blocks, MIME digests and RFC 1153 text digests.\n";
+    case TVerb::Read:
+      return "usage: quenby read STORE KEY [--charset NAME] [--raw-body] [--folder NAME]\n"
+             "                  [STORE OPTIONS]\n"
+             "\n"
+             "Prints the message whose key is KEY as the message pane shows it: the\n"
+             "labelled header fields, an empty line, the body lines (two marks before\n"
+             "each: \"> \" for a quote line, two blanks for the others), then the\n"
+             "attachments with their sizes. HTML bodies are converted to text; empty\n"
+             "line runs and quote marking follow the options (--options DIR).\n"
+             "--charset NAME decodes every field and the body in that charset;\n"
+             "--raw-body prints the decoded body as it is, without marks or filters.\n";
+    case TVerb::Attachments:
+      return "usage: quenby attachments STORE KEY [--save DIR] [--folder NAME] [STORE OPTIONS]\n"
+             "\n"
+             "Prints the attachments of the message whose key is KEY: a header line,\n"
+             "then name, type and decoded size, tab-separated. --save DIR writes each\n"
+             "one's decoded content into DIR (created if missing) under that name: the\n"
+             "file name the message gives, without any folder part, made safe.\n";
     case TVerb::Speak:
       return "usage: quenby speak STORE KEY [--voice NAME] [--wav FILE] [--folder NAME]\n"
              "                   [STORE OPTIONS]\n"
@@ -84,6 +102,9 @@ std::string HelpText(TVerb verb) {
          "  dbx-records FILE.dbx       the raw message records of a folder file\n"
          "  list STORE                 the messages of a store\n"
          "  show STORE KEY             one message's text\n"
+         "  read STORE KEY             one message as the message pane shows it\n"
+         "  attachments STORE KEY [--save DIR]\n"
+         "                             a message's attachments, or save them\n"
          "  search STORE QUERY         the messages that match a search\n"
          "  export STORE (--eml DIR | --mbox FILE)\n"
          "                             every message as an .eml file, or a mailbox\n"

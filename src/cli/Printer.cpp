@@ -137,6 +137,15 @@ std::string TPrinter::FormatFileTime(std::uint64_t fileTime) {
   return text;
 }
 
+void TPrinter::TextLine(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t used = text[i] == '\t' ? 0 : PutControl(Out_, text, i);
+    if (used == 0) Out_ << text[i++];
+    i += used;
+  }
+  Out_ << '\n';
+}
+
 void TPrinter::Table(const std::vector<std::string>& columns, bool header) {
   Columns_ = columns;
   if (!header || Json_) return;

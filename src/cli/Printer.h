@@ -38,6 +38,9 @@ class TPrinter {
   void Table(const std::vector<std::string>& columns, bool header);
   void Row(const std::vector<TField>& fields);
   void Bytes(std::string_view data);  // verbatim, e.g. a message's text
+  // A line of text for people (UTF-8): tabs kept, other control characters
+  // escaped as in fields, then a line end.
+  void TextLine(std::string_view text);
   void Usage(std::string_view text, bool toError);
   void Error(std::string_view message);
   // Every warning says that something of the input was skipped or cut.

@@ -29,6 +29,8 @@ int Execute(const TCommandLine& line, TPrinter& printer) {
     case TVerb::Show: return RunShow(line, printer);
     case TVerb::Export: return RunExport(line, printer);
     case TVerb::SplitDigest: return RunSplitDigest(line, printer);
+    case TVerb::Read: return RunRead(line, printer);
+    case TVerb::Attachments: return RunAttachments(line, printer);
     case TVerb::Search: return RunSearch(line, printer);
     case TVerb::Speak: return RunSpeak(line, printer);
     case TVerb::None: break;

@@ -7,10 +7,12 @@
 #include "cli/OeToolStore.h"
 #include "platform/Errors.h"
 #include "platform/LegacyCodePage.h"
+#include "settings/AtcDictionary.h"
 #include "settings/IniFile.h"
 #include "settings/Options.h"
 #include "settings/WideText.h"
 #include "stores/ReadOnlyFile.h"
+#include "text/AdvertismentFilters.h"
 #include "text/CharsetConvert.h"
 
 namespace quenby::cli {
@@ -24,6 +26,12 @@ const TToolStoreKind kKinds[] = {
      MesgFileFolderSources},
 };
 
+std::string OptionsFolderFile(const TCommandLine& line, const char* name) {
+  std::string file = line.OptionsDir;
+  if (file.back() != '/') file += '/';
+  return file + name;
+}
+
 // The tool runs with the program's defaults unless the line says otherwise;
 // an options folder gives its stored AutoRus.
 void ApplyOptions(const TCommandLine& line) {
@@ -34,10 +42,7 @@ void ApplyOptions(const TCommandLine& line) {
     std::error_code error;
     if (!std::filesystem::is_directory(line.OptionsDir, error))
       throw EUsage(line.Verb, "no options folder '" + line.OptionsDir + "'");
-    std::string file = line.OptionsDir;
-    if (file.back() != '/') file += '/';
-    file += "options.ini";
-    const TIniFile options(file);
+    const TIniFile options(OptionsFolderFile(line, "options.ini"));
     autoRus = autoRus || options.ReadInteger("Options", "AutoRus", 0) != 0;
   }
   if (!line.LegacyCodePage.empty() && !IsConverterAvailable(line.LegacyCodePage))
@@ -67,6 +72,41 @@ TSourceFiles TToolStore::Sources(const TCommandLine& line) {
   else
     for (const std::string& path : Kind->Sources(*Items, line)) sources.Add(path);
   return sources;
+}
+
+const TMesgItem& FindToolItem(const TToolStore& store, const TCommandLine& line) {
+  const TMesgItem* item = store.Items->ItemAt(store.Items->IndexOfKey(line.Key));
+  // Not a damaged file: the store holds no such message.
+  if (!item) throw std::runtime_error("no message with key " + line.Key + " in " + line.Input);
+  return *item;
+}
+
+TDisplayOptions ToolDisplayOptions(const TCommandLine& line) {
+  TDisplayOptions display;
+  display.AutoRus = AutoRusEnabled();
+  // Without an options folder there is no dictionary: the greeting filter
+  // alone, as the program's defaults have it.
+  display.Filters = RemoveGreetings;
+  if (line.OptionsDir.empty()) return display;
+  const TIniFile options(OptionsFolderFile(line, "options.ini"));
+  const auto flag = [&options](const char* name) {
+    return options.ReadInteger("Options", name, 1) != 0;
+  };
+  display.DeleteDoubleReturn = flag("DeleteDoubleReturn");
+  display.MarkQuote = flag("MarkQuote");
+  const bool greetings = flag("GreetingFilter");
+  std::int32_t level = options.ReadInteger("Options", "AdvertismentLevel", 90);
+  if (level <= 10 || level > 100) level = 90;
+  std::shared_ptr<const TAtcIndex> dictionary;
+  const std::string file = OptionsFolderFile(line, "atcdict.txt");
+  std::error_code error;
+  if (flag("AdvertismentFilter") && std::filesystem::is_regular_file(file, error))
+    dictionary = std::make_shared<const TAtcIndex>(ReadAtcDictionary(file));
+  display.Filters = [greetings, dictionary, level](TWideLines& lines) {
+    if (greetings) RemoveGreetings(lines);
+    if (dictionary) RemoveAdvertisements(lines, dictionary.get(), level);
+  };
+  return display;
 }
 
 std::string TToolStore::StorePath(const TCommandLine& line) {

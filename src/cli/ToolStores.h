@@ -12,6 +12,7 @@
 #include "cli/ExportTargets.h"
 #include "cli/Printer.h"
 #include "model/mail/MesgItems.h"
+#include "text/MesgDisplay.h"
 
 namespace quenby::cli {
 
@@ -48,5 +49,13 @@ struct TToolStore {
 // line.Input with the first kind that accepts it and reports what it
 // skipped. Raises EStreamError, also for an input no kind accepts.
 TToolStore OpenToolStore(const TCommandLine& line, TPrinter& printer);
+
+// The message whose key the line names; raises std::runtime_error when the
+// store holds none.
+const TMesgItem& FindToolItem(const TToolStore& store, const TCommandLine& line);
+
+// How the pane would show a message: the program's defaults, or what the
+// options folder of --options stores. Call after OpenToolStore.
+TDisplayOptions ToolDisplayOptions(const TCommandLine& line);
 
 }  // namespace quenby::cli

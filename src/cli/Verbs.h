@@ -13,6 +13,8 @@ int RunList(const TCommandLine& line, TPrinter& printer);
 int RunShow(const TCommandLine& line, TPrinter& printer);
 int RunExport(const TCommandLine& line, TPrinter& printer);
 int RunSplitDigest(const TCommandLine& line, TPrinter& printer);
+int RunRead(const TCommandLine& line, TPrinter& printer);
+int RunAttachments(const TCommandLine& line, TPrinter& printer);
 int RunSearch(const TCommandLine& line, TPrinter& printer);
 int RunSpeak(const TCommandLine& line, TPrinter& printer);
 

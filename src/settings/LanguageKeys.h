@@ -153,12 +153,28 @@ inline constexpr TLangKey Seen = Named(kSection, u"Seen");
 inline constexpr TLangKey Draft = Named(kSection, u"Draft");
 inline constexpr TLangKey Answered = Named(kSection, u"Answered");
 inline constexpr TLangKey Flagged = Named(kSection, u"Flagged");
-// The labels of the fields read aloud.
+// The message pane's rows, the saved text's labels and the labels of
+// the fields read aloud.
 inline constexpr TLangKey From = Named(kSection, u"From");
 inline constexpr TLangKey To = Named(kSection, u"To");
+inline constexpr TLangKey CC = Named(kSection, u"CC");
+inline constexpr TLangKey BC = Named(kSection, u"BC");
 inline constexpr TLangKey Date = Named(kSection, u"Date");
+inline constexpr TLangKey Sender = Named(kSection, u"Sender");
+inline constexpr TLangKey ReplyTo = Named(kSection, u"ReplyTo");
+inline constexpr TLangKey Organization = Named(kSection, u"Organization");
+inline constexpr TLangKey NewsGroup = Named(kSection, u"NewsGroup");
+inline constexpr TLangKey Charset = Named(kSection, u"Charset");
 }  // namespace mesg_fields
 
+namespace mesg_editor {
+// The message pane's pages.
+inline constexpr std::u16string_view kSection = u"MesgEditor";
+inline constexpr TLangKey Body = Named(kSection, u"Body");
+inline constexpr TLangKey Attach = Named(kSection, u"Attach");
+inline constexpr TLangKey Add = Named(kSection, u"Add");
+inline constexpr TLangKey Header = Named(kSection, u"Header");
+}  // namespace mesg_editor
 namespace fields_to_speech {
 // Entries 0 to 2 name the address choices (none, name, full), 3 to 5 the
 // subject choices (never, always, when changed).
@@ -172,6 +188,21 @@ inline constexpr TLangKey MesgNumber = Named(kSection, u"MesgNumber");
 // The spoken message number: "%d" its 1-based place in the list.
 inline constexpr TLangKey MesgNumb = Named(kSection, u"MesgNumb");
 }  // namespace fields_to_speech
+
+namespace synth_dlg {
+// The speech engine dialog, and the window's speech messages ("%s" the
+// engine's reason).
+inline constexpr std::u16string_view kSection = u"SynthDlg";
+inline constexpr TLangKey Title = Named(kSection, u"Title");
+inline constexpr TLangKey Engines = Named(kSection, u"Engines");
+inline constexpr TLangKey Speed = Named(kSection, u"Speed");
+inline constexpr TLangKey Pitch = Named(kSection, u"Pitch");
+inline constexpr TLangKey Volume = Named(kSection, u"Volume");
+inline constexpr TLangKey Phrase = Named(kSection, u"Phrase");
+inline constexpr TLangKey Test = Named(kSection, u"Test");
+inline constexpr TLangKey Failed = Named(kSection, u"Failed");
+inline constexpr TLangKey NoEngine = Named(kSection, u"NoEngine");
+}  // namespace synth_dlg
 
 namespace edit_dlg {
 // The find dialog; text 9 says a search found nothing ("%s" the text).

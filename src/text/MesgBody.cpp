@@ -93,7 +93,10 @@ TMesgBody ChooseMesgBody(const TMimeMessage& message) {
 }
 
 std::u16string MesgBodyText(const TMimeMessage& message, std::optional<TCharsetNumber> forced) {
-  const TMesgBody body = ChooseMesgBody(message);
+  return DecodeMesgBody(ChooseMesgBody(message), forced);
+}
+
+std::u16string DecodeMesgBody(const TMesgBody& body, std::optional<TCharsetNumber> forced) {
   if (body.Format == TBodyFormat::Rtf) return Trimmed(RtfPlainText(body.Bytes));
   std::u16string text =
       forced ? CharsetToWide(body.Bytes, *forced) : MesgTextToWide(body.Bytes, body.Charset);
@@ -104,15 +107,18 @@ std::u16string MesgBodyText(const TMimeMessage& message, std::optional<TCharsetN
 
 std::vector<std::u16string> MesgBodyLines(const TMimeMessage& message,
                                           std::optional<TCharsetNumber> forced) {
-  const std::u16string text = MesgBodyText(message, forced);
+  return SplitWideLines(MesgBodyText(message, forced));
+}
+
+std::vector<std::u16string> SplitWideLines(std::u16string_view text) {
   std::vector<std::u16string> lines;
   if (text.empty()) return lines;
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = text.find(u'\n', start);
-    lines.emplace_back(text, start,
-                       end == std::u16string::npos ? std::u16string::npos : end - start);
-    if (end == std::u16string::npos) break;
+    lines.emplace_back(
+        text.substr(start, end == std::u16string_view::npos ? text.npos : end - start));
+    if (end == std::u16string_view::npos) break;
     start = end + 1;
   }
   return lines;

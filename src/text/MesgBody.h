@@ -27,6 +27,11 @@ struct TMesgBody {
 // A plain body that starts with "{\rtf" is RTF.
 TMesgBody ChooseMesgBody(const TMimeMessage& message);
 
+// A chosen body decoded: by its label, or by forced when given (the
+// user's choice of charset); RTF by its own code page. Trimmed as below.
+std::u16string DecodeMesgBody(const TMesgBody& body,
+                              std::optional<TCharsetNumber> forced = std::nullopt);
+
 // The chosen body decoded: by its label, or by forced when given (the
 // user's choice of charset); RTF by its own code page. Trimmed of blanks
 // and control characters at both ends; lines end with LF.
@@ -35,5 +40,8 @@ std::u16string MesgBodyText(const TMimeMessage& message,
 // The same text as lines, without their ends.
 std::vector<std::u16string> MesgBodyLines(const TMimeMessage& message,
                                           std::optional<TCharsetNumber> forced = std::nullopt);
+
+// Text split at LF; an empty text has no lines.
+std::vector<std::u16string> SplitWideLines(std::u16string_view text);
 
 }  // namespace quenby

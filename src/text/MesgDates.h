@@ -21,5 +21,8 @@ std::u16string MesgDateToStr(TDateTimeDetails details, TDateTime date);
 // The date of a mailbox "From " line, English names whatever the locale:
 // "Sun Jan  5 09:03:07 2003".
 std::string MboxDateStr(TDateTime date);
+// A Date header (RFC 5322) in local time with its offset, English names:
+// "Sun, 5 Jan 2003 09:03:07 +0100"; empty when the time cannot be split.
+std::string RfcDateStr(std::int64_t unixSeconds);
 
 }  // namespace quenby

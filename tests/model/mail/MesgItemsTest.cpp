@@ -76,6 +76,9 @@ const std::string kMixed =
     "--b\r\nContent-Type: text/plain\r\n\r\nhi\r\n"
     "--b\r\nContent-Type: application/octet-stream\r\n"
     "Content-Disposition: attachment; filename=\"a.bin\"\r\n\r\nxx\r\n--b--\r\n";
+const std::string kMixedTextOnly =
+    "Subject: files\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+    "--b\r\nContent-Type: text/plain\r\n\r\nhi\r\n--b--\r\n";
 const std::string kRelatedText =
     "Subject: page\r\nContent-Type: multipart/alternative; boundary=\"b\"\r\n\r\n"
     "--b\r\nContent-Type: text/plain\r\n\r\nhi\r\n--b--\r\n";
@@ -111,6 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                   mfAttachment, mpNormal},
         TFillCase{"MixedSeenInHeadersOnly", kMixed, true, false, "files", "", "", "", "", "",
                   mfAttachment, mpNormal},
+        // The whole message settles what the headers only promise.
+        TFillCase{"MixedOfOneTextInFullParse", kMixedTextOnly, false, false, "files", "", "", "",
+                  "", "", 0, mpNormal},
         TFillCase{"SingleNonTextPart", "Subject: p\r\nContent-Type: application/pdf\r\n\r\nx", true,
                   false, "p", "", "", "", "", "", mfAttachment, mpNormal},
         TFillCase{"AlternativeIsNoAttachment", kRelatedText, false, false, "page", "", "", "", "",
