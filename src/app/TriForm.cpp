@@ -9,8 +9,10 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QStatusBar>
+#include <QTextEdit>
 #include <QToolBar>
 
 #include "app/ColumnEditor.h"
@@ -25,6 +27,7 @@
 #include "app/TriLayout.h"
 #include "app/ViewsDialog.h"
 #include "controls/ActionRouter.h"
+#include "controls/AtcOptionsDlg.h"
 #include "controls/EditActions.h"
 #include "controls/EditCommands.h"
 #include "controls/FileError.h"
@@ -68,6 +71,17 @@ QString KindText(TMesgExplKind kind) {
 
 QString FileNameOnly(const std::string& path) {
   return QFileInfo(QString::fromStdString(path)).fileName();
+}
+
+// The text selected in the message pane, which the add-phrase dialog
+// proposes; empty for a pane that is not a text edit.
+QString PaneSelection(IMesgPane* pane) {
+  if (!pane) return {};
+  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(pane->Widget()))
+    return plain->textCursor().selectedText();
+  if (const auto* rich = qobject_cast<const QTextEdit*>(pane->Widget()))
+    return rich->textCursor().selectedText();
+  return {};
 }
 
 }  // namespace
@@ -204,8 +218,10 @@ void TTriForm::BuildMenus() {
   QMenu* options = menu(nullptr, "OptionsMenu");
   connect(AddAction(options, "mMainOptions", {}, Context_.Options != nullptr), &QAction::triggered,
           this, [this] { EditOptions(*Context_.Options); });
-  AddAction(options, "mFilter", {}, false);
-  AddAction(options, "MAddFilter", {}, false);
+  connect(AddAction(options, "mFilter", {}, Context_.Options != nullptr), &QAction::triggered, this,
+          [this] { ShowAtcOptionsDialog(this, *Context_.Options, PaneSelection(Pane_)); });
+  connect(AddAction(options, "MAddFilter", {}, Context_.Options != nullptr), &QAction::triggered,
+          this, [this] { ShowAddAtcDialog(this, *Context_.Options, PaneSelection(Pane_)); });
   AddAction(options, "mFont");
 
   QMenu* window = bar->addMenu(QString());
