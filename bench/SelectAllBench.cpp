@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "EventTicks.h"
 #include "controls/ActionRouter.h"
 #include "controls/EditActions.h"
 #include "model/mail/TestMesgItems.h"
@@ -30,24 +31,14 @@ void RunEvents(int ms) {
 
 // The longest gap between 1 ms ticks from the moment action runs.
 double LongestGapMs(const std::function<void()>& action) {
-  QElapsedTimer clock;
-  clock.start();
-  std::vector<qint64> ticks;
-  QTimer tick;
-  tick.setTimerType(Qt::PreciseTimer);
-  tick.setInterval(1);
-  QObject::connect(&tick, &QTimer::timeout, [&] { ticks.push_back(clock.nsecsElapsed()); });
-  tick.start();
+  quenby::bench::TEventTicks ticks;
   qint64 calledAt = 0;
   QTimer::singleShot(50, [&] {
-    calledAt = clock.nsecsElapsed();
+    calledAt = ticks.Now();
     action();
   });
   RunEvents(300);
-  qint64 longest = 0;
-  for (std::size_t i = 1; i < ticks.size(); ++i)
-    if (ticks[i] > calledAt) longest = std::max(longest, ticks[i] - ticks[i - 1]);
-  return longest / 1e6;
+  return ticks.LongestGapAfterMs(calledAt);
 }
 
 double Median(std::vector<double> values) {

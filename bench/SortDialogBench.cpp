@@ -6,7 +6,6 @@
 // the median printed, with the process's CPU time for the same span (on
 // a shared machine the wall time can be many times that).
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "EventTicks.h"
 #include "app/SortDialog.h"
 #include "controls/Dialog.h"
 #include "model/mail/TestMesgItems.h"
@@ -55,36 +55,26 @@ struct TRound {
 };
 
 TRound ChangeSort(TMesgListView& view, TMessageSort sort, bool invert) {
-  QElapsedTimer clock;
-  clock.start();
-  std::vector<qint64> ticks;
-  QTimer tick;
-  tick.setTimerType(Qt::PreciseTimer);
-  tick.setInterval(1);
-  QObject::connect(&tick, &QTimer::timeout, [&] { ticks.push_back(clock.nsecsElapsed()); });
-  tick.start();
+  bench::TEventTicks ticks;
   qint64 okAt = 0, painted = 0;
   double cpuAtOk = 0, cpuPainted = 0;
   SetDialogAnswerer([&](TDialog& dialog) {
     dialog.findChild<TVarRadio*>()->SetItemIndex(sort);
     dialog.findChild<TVarCheck*>()->setChecked(invert);
-    okAt = clock.nsecsElapsed();
+    okAt = ticks.Now();
     cpuAtOk = CpuMs();
     dialog.OkButton()->click();
   });
   QTimer::singleShot(20, [&] {
     EditMessageSort(&view);
     view.viewport()->repaint();
-    painted = clock.nsecsElapsed();
+    painted = ticks.Now();
     cpuPainted = CpuMs();
   });
   RunEvents(300);
   while (painted == 0) RunEvents(50);
   RunEvents(100);
-  qint64 longest = 0;
-  for (std::size_t i = 1; i < ticks.size(); ++i)
-    if (ticks[i] > okAt) longest = std::max(longest, ticks[i] - ticks[i - 1]);
-  return {(painted - okAt) / 1e6, longest / 1e6, cpuPainted - cpuAtOk};
+  return {(painted - okAt) / 1e6, ticks.LongestGapAfterMs(okAt), cpuPainted - cpuAtOk};
 }
 
 double Median(std::vector<double> values) {

@@ -1,9 +1,13 @@
 // quenby: the command-line tool over the core.
+#include <cstdlib>
 #include <iostream>
 
 #include "cli/Tool.h"
 
 int main(int argc, char** argv) {
+  // Without TZ, glibc reads the zone file again (a stat at least) on every
+  // mktime, once per listed date; named, the same zone is read once.
+  ::setenv("TZ", ":/etc/localtime", 0);
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const int code = quenby::cli::RunTool(args, std::cout, std::cerr);

@@ -329,6 +329,17 @@ void TVarCheck::WriteBack() {
 
 TVarRadio::TVarRadio(QWidget* parent) : QGroupBox(parent), Group_(new QButtonGroup(this)) {
   setObjectName(QStringLiteral("RadioButton"));
+  connect(Group_, &QButtonGroup::idToggled, this, &TVarRadio::UpdateTabStop);
+}
+
+// Tab enters the group at its selected item (the first when none is);
+// the arrows move between the items and select them.
+void TVarRadio::UpdateTabStop() {
+  const auto buttons = Group_->buttons();
+  QAbstractButton* stop = Group_->checkedButton();
+  if (!stop && !buttons.isEmpty()) stop = buttons.front();
+  for (QAbstractButton* b : buttons)
+    b->setFocusPolicy(b == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void TVarRadio::BindFilled(std::uint8_t* variable, const TFill& fill) {
@@ -384,6 +395,7 @@ void TVarRadio::SetItems(const QStringList& items) {
     button->show();
   }
   PlaceButtons();
+  UpdateTabStop();
 }
 
 QStringList TVarRadio::Items() const {
@@ -403,6 +415,7 @@ void TVarRadio::SetItemIndex(int index) {
     Group_->setExclusive(false);
     checked->setChecked(false);
     Group_->setExclusive(true);
+    UpdateTabStop();
   }
 }
 

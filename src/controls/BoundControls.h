@@ -234,6 +234,7 @@ class TVarRadio : public QGroupBox, public IBoundControl {
 
  private:
   void PlaceButtons();
+  void UpdateTabStop();
 
   QButtonGroup* Group_;
   std::function<void(int)> StoreVar_;

@@ -69,6 +69,9 @@ TDialog::TDialog(std::int32_t captionId, std::u16string_view section, QWidget* o
     : TDialog(Q(SectionTextByName(captionId, section)), section, owner) {}
 
 void TDialog::InitLayout() {
+  // A dialog frame: a title and a close button, no minimising or maximising.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
   // The owner's font, as a child's would be.
   setAttribute(Qt::WA_WindowPropagation);
   if (parentWidget()) setFont(parentWidget()->font());

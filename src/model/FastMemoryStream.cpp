@@ -37,7 +37,7 @@ std::int64_t TFastMemoryStream::Write(const void* buffer, std::int64_t count) {
   if (count > std::numeric_limits<std::int64_t>::max() - Position_)
     throw EStreamError(TStreamErrorKind::Write, {}, "stream size out of range", Position_);
   const std::int64_t end = Position_ + count;
-  if (end > Size_) SetSize(end);
+  if (end > Size_) Resize(end, Position_);
   const auto* in = static_cast<const std::uint8_t*>(buffer);
   for (std::int64_t done = 0; done < count;) {
     const std::int64_t pos = Position_ + done;
@@ -69,6 +69,10 @@ void TFastMemoryStream::ShrinkToFit() {
 }
 
 void TFastMemoryStream::SetSize(std::int64_t size) {
+  Resize(size, size);
+}
+
+void TFastMemoryStream::Resize(std::int64_t size, std::int64_t zeroTo) {
   if (size < 0) size = 0;
   const auto blocks = static_cast<std::size_t>((size + BlockSize_ - 1) / BlockSize_);
   const std::int64_t oldSize = Size_;
@@ -87,7 +91,7 @@ void TFastMemoryStream::SetSize(std::int64_t size) {
   // Bytes that a growth exposes are zeroed: a gap left by seeking past the
   // end, or old bytes of a shrunk and regrown block, must never reach a
   // saved or dragged file.
-  if (size > oldSize) ZeroRange(oldSize, size);
+  if (std::min(size, zeroTo) > oldSize) ZeroRange(oldSize, std::min(size, zeroTo));
   if (size == 0) Position_ = 0;
 }
 

@@ -50,6 +50,9 @@ class TFastMemoryStream : public TStream {
 
  private:
   void ZeroRange(std::int64_t from, std::int64_t to);
+  // SetSize, zeroing only the grown bytes before zeroTo (a write fills
+  // the rest at once).
+  void Resize(std::int64_t size, std::int64_t zeroTo);
 
   std::vector<std::unique_ptr<std::uint8_t[]>> Blocks_;
   std::int64_t Size_ = 0;

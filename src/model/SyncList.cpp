@@ -73,20 +73,12 @@ void TSyncList::MergeSortedRaw(std::vector<TObject*>& batch,
                                const std::function<bool(const TObject*, const TObject*)>& less) {
   TWriteLock write(Lock());
   std::stable_sort(batch.begin(), batch.end(), less);
-  const std::size_t old = List_.size();
-  List_.resize(old + batch.size());
-  // From the back, so that every element moves once; each batch element
-  // finds its place by binary search, which passes over runs of the list.
-  const auto first = List_.begin();
-  auto from = first + static_cast<std::ptrdiff_t>(old), to = List_.end();
-  for (auto next = batch.rbegin(); next != batch.rend(); ++next) {
-    const auto at = std::upper_bound(first, from, *next, less);
-    to = std::move_backward(at, from, to);
-    from = at;
-    *--to = *next;
-  }
-  for (TObject* p : batch)
-    if (p) Notify(p, TListNotification::Added);
+  MergeRaw(batch, less);
+}
+
+void TSyncList::ReorderRaw(const std::function<void(std::vector<TObject*>&)>& sort) {
+  TWriteLock write(Lock());
+  sort(List_);
 }
 
 std::int32_t TSyncList::Remove(TObject* p) {

@@ -3,6 +3,7 @@
 // reference-counted items whose destruction is deferred while another
 // thread still holds them.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -68,12 +69,38 @@ class TSyncList {
   // orders, in one pass; batch elements go after equal list elements.
   void MergeSortedRaw(std::vector<TObject*>& batch,
                       const std::function<bool(const TObject*, const TObject*)>& less);
+  // Under the write lock, sort reorders the list's elements in place (and
+  // does nothing else to them).
+  void ReorderRaw(const std::function<void(std::vector<TObject*>&)>& sort);
+  // Merges batch, which less already orders, into the list, which less
+  // orders too, in one pass; batch elements go after equal list elements.
+  template <class Less>
+  void MergeRaw(const std::vector<TObject*>& batch, const Less& less);
 
   std::shared_ptr<TSyncLocks> Locks_;
 
  private:
   std::vector<TObject*> List_;
 };
+
+template <class Less>
+void TSyncList::MergeRaw(const std::vector<TObject*>& batch, const Less& less) {
+  TWriteLock write(Lock());
+  const std::size_t old = List_.size();
+  List_.resize(old + batch.size());
+  // From the back, so that every element moves once; each batch element
+  // finds its place by binary search, which passes over runs of the list.
+  const auto first = List_.begin();
+  auto from = first + static_cast<std::ptrdiff_t>(old), to = List_.end();
+  for (auto next = batch.rbegin(); next != batch.rend(); ++next) {
+    const auto at = std::upper_bound(first, from, *next, less);
+    to = std::move_backward(at, from, to);
+    from = at;
+    *--to = *next;
+  }
+  for (TObject* p : batch)
+    if (p) Notify(p, TListNotification::Added);
+}
 
 class TSyncObjList;
 

@@ -118,6 +118,16 @@ int CompareSubjects(std::u16string_view a, std::u16string_view b) {
   return ThreeWay(repliesA, repliesB);
 }
 
+std::array<std::uint64_t, 2> KeyHead(std::string_view key, bool lowerAscii) {
+  std::array<std::uint64_t, 2> head{};
+  for (std::size_t i = 0; i < 16; ++i) {
+    auto byte = static_cast<unsigned char>(i < key.size() ? key[i] : 0);
+    if (lowerAscii && byte >= 'A' && byte <= 'Z') byte = static_cast<unsigned char>(byte + 32);
+    head[i / 8] = head[i / 8] << 8 | byte;
+  }
+  return head;
+}
+
 TSubjectKey MakeSubjectKey(std::u16string_view subject) {
   TSubjectKey key;
   const std::u16string lower = LowerWide(subject);
@@ -127,15 +137,19 @@ TSubjectKey MakeSubjectKey(std::u16string_view subject) {
   if (key.Empty) return key;
   std::u16string rest;
   StripSubject(lower, key.Replies, key.Number, rest);
-  key.Keys += CollationKey(rest);
+  key.RestIsWhole = rest == lower;
+  if (!key.RestIsWhole) key.Keys += CollationKey(rest);
+  key.RestHead = KeyHead(key.Rest());
   return key;
 }
 
 // CompareSubjects step by step, with the two collations read off the keys.
 int CompareSubjectKeys(const TSubjectKey& a, const TSubjectKey& b) {
-  // Equal keys are equal subjects; keys of different lengths are told
-  // apart without reading them, and the whole key's order matters only
-  // against an empty subject.
+  // The heads of the rests decide most pairs of subjects without reading
+  // the keys. Equal keys are equal subjects; keys of different lengths are
+  // told apart without reading them, and the whole key's order matters
+  // only against an empty subject.
+  if (!a.Empty && !b.Empty && a.RestHead != b.RestHead) return a.RestHead < b.RestHead ? -1 : 1;
   if (a.Whole() == b.Whole()) return 0;
   if (a.Empty || b.Empty) return ThreeWay(a.Whole().compare(b.Whole()), 0);
   if (const int rest = ThreeWay(a.Rest().compare(b.Rest()), 0); rest != 0) return rest;

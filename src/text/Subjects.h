@@ -2,6 +2,7 @@
 // Subject texts as message lists sort and compare them: list numbers
 // ("[12]") and reply prefixes ("re:") are set aside.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,15 +30,28 @@ int CompareSubjects(std::u16string_view a, std::u16string_view b);
 // two byte comparisons.
 struct TSubjectKey {
   // The two collation keys in one buffer, one memory access when sorting;
-  // bytes compare as unsigned.
+  // bytes compare as unsigned. A subject without prefixes or numbers has
+  // one key for both.
   std::string Keys;
   std::uint32_t WholeLength = 0;
   std::string_view Whole() const { return std::string_view(Keys).substr(0, WholeLength); }
-  std::string_view Rest() const { return std::string_view(Keys).substr(WholeLength); }
+  std::string_view Rest() const {
+    return RestIsWhole ? Whole() : std::string_view(Keys).substr(WholeLength);
+  }
+  // The first 16 bytes of Rest, padded with zeros, as two big-endian
+  // numbers: two subjects whose heads differ order as their heads do, which
+  // is read without touching Keys.
+  std::array<std::uint64_t, 2> RestHead{};
   std::int64_t Number = 0;
   std::int32_t Replies = 0;
   bool Empty = true;
+  bool RestIsWhole = false;
 };
+// The first 16 bytes of a byte-ordered key, padded with zeros, as two
+// big-endian numbers: when two heads differ, they order as the whole keys
+// do (a key that runs out first is the smaller). lowerAscii: as if ASCII
+// capitals were small.
+std::array<std::uint64_t, 2> KeyHead(std::string_view key, bool lowerAscii = false);
 TSubjectKey MakeSubjectKey(std::u16string_view subject);
 int CompareSubjectKeys(const TSubjectKey& a, const TSubjectKey& b);
 

@@ -276,6 +276,27 @@ TEST_F(DialogTest, RadioWithNothingSelectedWritesNothing) {
   EXPECT_EQ(probe.Shape, TProbe::Square);
 }
 
+TEST_F(DialogTest, TabEntersARadioGroupAtItsSelectedItem) {
+  std::uint8_t value = 0;
+  std::u16string text;
+  auto dialog = std::make_unique<TDialog>(u"Tabs"_s);
+  auto* edit = dialog->AddEdit(text, {});
+  auto* radio = dialog->AddRadioFilled(
+      value, [](QStringList& l) { l << u"a"_s << u"b"_s << u"c"_s; }, -1);
+  radio->SetItemIndex(2);
+  bool enteredAtSelected = false, upSelectsPrevious = false;
+  Run(std::move(dialog), [&](TDialog& d) {
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Tab);
+    enteredAtSelected = QApplication::focusWidget() == radio->Button(2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    upSelectsPrevious = QApplication::focusWidget() == radio->Button(1) && radio->ItemIndex() == 1;
+    d.reject();
+  });
+  EXPECT_TRUE(enteredAtSelected);
+  EXPECT_TRUE(upSelectsPrevious);
+}
+
 TEST_F(DialogTest, IntEditKeepsToItsRange) {
   std::int32_t value = 95;
   TIntEdit edit;

@@ -251,7 +251,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TCompareCase{"AccentAfterPlain", u"resume", u"r\u00e9sum\u00e9", -1, false},
                       TCompareCase{"AccentBeforeNextLetter", u"r\u00e9sum\u00e9", u"rf", -1, false},
                       TCompareCase{"OnlyAReply", u"Re:", u"a", -1, false},
-                      TCompareCase{"SameRestOtherSpacing", u"re:a", u"Re: a", 0, true}),
+                      TCompareCase{"SameRestOtherSpacing", u"re:a", u"Re: a", 0, true},
+                      TCompareCase{"DifferAfterALongCommonStart",
+                                   u"the weekly status report of the farm: two",
+                                   u"the weekly status report of the farm: one", 1, false},
+                      TCompareCase{"LongRestsTieThenNumbers",
+                                   u"[12] the weekly status report of the farm",
+                                   u"Re: [3] the weekly status report of the farm", 1, true}),
     test::ByName());
 
 TEST(MboxDateTest, EnglishNamesWhateverTheLocale) {

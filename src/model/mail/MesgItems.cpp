@@ -18,6 +18,9 @@
 namespace quenby {
 namespace {
 
+// Set by TMesgItems::CompareItems, for OrdersByFields.
+thread_local bool tOwnCompareCalled = false;
+
 std::string ToLowerAscii(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -126,7 +129,8 @@ void TMesgItem::FillFromMessage(const TMimeMessage& message) {
   const auto from = ParseAddressList(FieldSource(headers.RawValue("From")));
   const auto recipients = ParseAddressList(FieldSource(headers.RawValue("To")));
   std::string subject = HeaderText(message.DecodeText(FieldSource(headers.RawValue("Subject"))));
-  TSubjectKey subjectKey = MakeSubjectKey(Utf8ToWide(subject));
+  const bool keyed = MesgOwner()->KeysSubjects();
+  TSubjectKey subjectKey = keyed ? MakeSubjectKey(Utf8ToWide(subject)) : TSubjectKey();
   std::string fromName = from.empty() ? std::string() : HeaderText(message.DecodeName(from[0]));
   std::string toName =
       recipients.empty() ? std::string() : HeaderText(message.DecodeName(recipients[0]));
@@ -146,7 +150,7 @@ void TMesgItem::FillFromMessage(const TMimeMessage& message) {
   MsgId = std::move(msgId);
   References = message.References();
   Subject = std::move(subject);
-  SetSubjectKey(std::move(subjectKey));
+  if (keyed) SetSubjectKey(std::move(subjectKey));
   FromRealName = std::move(fromName);
   ToRealName = std::move(toName);
   if (!from.empty()) FromEMail = from[0].Address;
@@ -157,6 +161,14 @@ void TMesgItem::SetSubjectKey(TSubjectKey key) {
   SubjectKey_ = std::move(key);
   SubjectKeyHash_ = std::hash<std::string>{}(Subject);
   SubjectKeyMade_ = true;
+}
+
+bool TMesgItem::SubjectKeyStale() const {
+  return !SubjectKeyMade_ || SubjectKeyHash_ != std::hash<std::string>{}(Subject);
+}
+
+void TMesgItem::UpdateSubjectKeyUnlisted() {
+  if (SubjectKeyStale()) SetSubjectKey(MakeSubjectKey(Utf8ToWide(Subject)));
 }
 
 void TMesgItem::UpdateSubjectKey() {
@@ -219,7 +231,7 @@ void TMesgItems::Clear() {
 
 void TMesgItems::Insert(std::int32_t i, TObject* p) {
   TWriteLock write(Lock());
-  static_cast<TMesgItem*>(p)->UpdateSubjectKey();
+  if (Order_.UsesSubject()) static_cast<TMesgItem*>(p)->UpdateSubjectKey();
   TVirtItems::Insert(i, p);
   CountFlags(static_cast<TMesgItem*>(p)->Flags);
   CountInserted(1);
@@ -263,6 +275,8 @@ std::int32_t TMesgItems::Recount() {
 void TMesgItems::SetSortOrder(TMesgSortOrder order) {
   TWriteLock write(Lock());
   SortOrder_ = std::move(order);
+  Order_ = TMesgOrder(SortOrder_);
+  KeysSubjects_.store(Order_.UsesSubject(), std::memory_order_release);
 }
 
 TMesgSortOrder TMesgItems::SortOrder() const {
@@ -271,44 +285,53 @@ TMesgSortOrder TMesgItems::SortOrder() const {
 }
 
 int TMesgItems::CompareItems(const TSyncItem* a, const TSyncItem* b) const {
+  tOwnCompareCalled = true;
   if (!a || !b) return 0;
-  const auto& x = static_cast<const TMesgItem&>(*a);
-  const auto& y = static_cast<const TMesgItem&>(*b);
-  int result = 0;
-  const auto by = [&](TMailColumnType type) {
-    if (result == 0) result = CompareByField(x, y, type);
-  };
-  switch (SortOrder_.MessageSort) {
-    case msColumns:
-      for (const TMailColumnType type : SortOrder_.Columns) by(type);
-      break;
-    case msSubject: by(mcSubject); break;
-    case msFrom:
-      by(mcFromRealName);
-      by(mcFromEmail);
-      break;
-    case msTo:
-      by(mcToRealName);
-      by(mcToEmail);
-      break;
-    case msDateSent: break;  // the tie-break alone
-    case msDateReceived: by(mcDateReceived); break;
-  }
-  by(mcDateSent);
-  return SortOrder_.InvertSort ? -result : result;
+  return Order_.Compare(static_cast<const TMesgItem&>(*a), static_cast<const TMesgItem&>(*b));
+}
+
+bool TMesgItems::OrdersByFields(const TSyncItem* item) const {
+  tOwnCompareCalled = false;
+  CompareItems(item, item);
+  return tOwnCompareCalled;
 }
 
 void TMesgItems::Sort() {
   TWriteLock write(Lock());
+  if (RawCount() < 2) return;
+  const bool byFields = OrdersByFields(static_cast<TSyncItem*>(RawItems(0)));
+  // A subclass's own order may compare subjects too.
+  if (Order_.UsesSubject() || !byFields) UpdateSubjectKeys();
+  if (!byFields) return TVirtItems::Sort();
+  ReorderRaw([this](std::vector<TObject*>& list) { Order_.Sort(list); });
+}
+
+void TMesgItems::UpdateSubjectKeys() {
+  TWriteLock write(Lock());
+  std::vector<TMesgItem*> stale;
   for (std::int32_t i = 0; i < RawCount(); ++i)
-    if (auto* item = static_cast<TMesgItem*>(RawItems(i))) item->UpdateSubjectKey();
-  TVirtItems::Sort();
+    if (auto* item = static_cast<TMesgItem*>(RawItems(i)); item && item->SubjectKeyStale())
+      stale.push_back(item);
+  // The helper thread writes only its own items, which no one else can
+  // reach while this thread holds the write lock.
+  InHalves(stale.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) stale[i]->UpdateSubjectKeyUnlisted();
+  });
+}
+
+void TMesgItems::MergeOrdered(std::vector<TObject*>& batch) {
+  if (!OrdersByFields(static_cast<TSyncItem*>(batch.front()))) return MergeSorted(batch);
+  Order_.Sort(batch);
+  MergeRaw(batch, [this](const TObject* a, const TObject* b) {
+    return Order_.Compare(static_cast<const TMesgItem&>(*a), static_cast<const TMesgItem&>(*b)) < 0;
+  });
 }
 
 std::int32_t TMesgItems::Reposition(std::int32_t i) {
   TWriteLock write(Lock());
   CheckIndex(i);
-  if (auto* item = static_cast<TMesgItem*>(RawItems(i))) item->UpdateSubjectKey();
+  if (auto* item = static_cast<TMesgItem*>(RawItems(i)); item && Order_.UsesSubject())
+    item->UpdateSubjectKey();
   return TVirtItems::Reposition(i);
 }
 
@@ -327,7 +350,7 @@ std::int32_t TMesgItems::AddSorted(TMesgItem* item) {
 }
 
 void TMesgItems::AddLoaded(std::unique_ptr<TMesgItem> item) {
-  item->UpdateSubjectKey();
+  if (KeysSubjects()) item->UpdateSubjectKeyUnlisted();
   TWriteLock write(Lock());
   Loaded_.push_back(std::move(item));
   if (static_cast<std::int32_t>(Loaded_.size()) >= LoadBatchSize(Count())) FlushLoaded();
@@ -354,7 +377,11 @@ void TMesgItems::FlushLoaded() {
 void TMesgItems::MergeBatch(std::vector<TObject*>& batch) {
   TWriteLock write(Lock());
   if (batch.empty()) return;
-  MergeSorted(batch);
+  // Keyed before they were added, unless the order changed since.
+  if (Order_.UsesSubject())
+    for (TObject* p : batch)
+      if (!static_cast<TMesgItem*>(p)->SubjectKey()) static_cast<TMesgItem*>(p)->UpdateSubjectKey();
+  MergeOrdered(batch);
   for (TObject* p : batch) CountFlags(static_cast<TMesgItem*>(p)->Flags);
   CountInserted(static_cast<std::int32_t>(batch.size()));
 }

@@ -16,6 +16,7 @@
 #include "model/VirtItems.h"
 #include "model/mail/MailColumns.h"
 #include "model/mail/MesgDrag.h"
+#include "model/mail/MesgOrder.h"
 #include "text/MimeMessage.h"
 #include "text/Subjects.h"
 
@@ -57,11 +58,12 @@ class TMesgItem : public TVirtItem {
   // are left to the store.
   void FillFromMessage(const TMimeMessage& message);
 
-  // The subject's sort key. FillFromMessage makes it; the collection makes
-  // it again for an item whose Subject changed since, when the item is
-  // inserted, repositioned or resorted. A store that sets Subject itself
-  // calls this before AddSorted, so that the key is not made under the
-  // list's write lock.
+  // The subject's sort key, made only while the list's order compares
+  // subjects: by FillFromMessage and AddLoaded before the item joins the
+  // list, and by the collection again for an item whose Subject changed
+  // since, when the item is inserted, repositioned, merged or resorted. A
+  // store that sets Subject itself calls this before AddSorted, so that the
+  // key is not made under the list's write lock.
   void UpdateSubjectKey();
   // Nil until a key was made.
   const TSubjectKey* SubjectKey() const { return SubjectKeyMade_ ? &SubjectKey_ : nullptr; }
@@ -78,19 +80,16 @@ class TMesgItem : public TVirtItem {
   TMesgItems* MesgOwner() const;
 
  private:
+  friend class TMesgItems;
   void SetSubjectKey(TSubjectKey key);
+  // Whether the key is missing or was made from another Subject.
+  bool SubjectKeyStale() const;
+  // UpdateSubjectKey for an item no list holds yet: without the lock.
+  void UpdateSubjectKeyUnlisted();
 
   TSubjectKey SubjectKey_;
   std::size_t SubjectKeyHash_ = 0;  // of the Subject the key was made from
   bool SubjectKeyMade_ = false;
-};
-
-// How a collection orders its items. Set on the main thread, or before a
-// load, and followed by Resort.
-struct TMesgSortOrder {
-  TMessageSort MessageSort = msSubject;
-  bool InvertSort = false;
-  std::vector<TMailColumnType> Columns;  // for msColumns, in display order
 };
 
 // Six counters: the five flags, then the items without mfSeen.
@@ -123,9 +122,13 @@ class TMesgItems : public TVirtItems {
 
   // Takes the write lock: loaders compare under it.
   void SetSortOrder(TMesgSortOrder order);
+  // Whether items need subject keys: the order compares subjects.
+  bool KeysSubjects() const { return KeysSubjects_.load(std::memory_order_acquire); }
   TMesgSortOrder SortOrder() const;
   // By the sort mode; ties by DateSent; InvertSort reverses both.
   int CompareItems(const TSyncItem* a, const TSyncItem* b) const override;
+  // Stable. Unless a subclass orders by a CompareItems of its own, the
+  // items' keys are read once into a flat array and sorted there.
   void Sort() override;
   std::int32_t Reposition(std::int32_t i) override;
 
@@ -165,10 +168,21 @@ class TMesgItems : public TVirtItems {
 
  private:
   void CountInserted(std::int32_t count);
+  // Makes the stale subject keys of all items, on two threads for many;
+  // under the write lock.
+  void UpdateSubjectKeys();
+  // Whether CompareItems is this class's own, found by calling it once: a
+  // subclass that orders otherwise overrides it, and then its order is
+  // followed comparison by comparison.
+  bool OrdersByFields(const TSyncItem* item) const;
+  // MergeSorted, through Order_ when OrdersByFields.
+  void MergeOrdered(std::vector<TObject*>& batch);
 
   std::int32_t InsertCounter_ = 0;                  // under the write lock
   std::vector<std::unique_ptr<TMesgItem>> Loaded_;  // under the write lock
   TMesgSortOrder SortOrder_;                        // written under the write lock
+  TMesgOrder Order_;                                // SortOrder_'s comparison
+  std::atomic<bool> KeysSubjects_{true};            // Order_.UsesSubject(), read unlocked
   // Atomic: Recount rewrites them under the read lock, which two readers
   // may hold at once.
   std::array<std::atomic<std::int32_t>, static_cast<std::size_t>(TFlagCounter::Count_)>

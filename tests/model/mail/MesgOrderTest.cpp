@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TestMesgItems.h"
+#include "TestNames.h"
+#include "model/mail/MesgItems.h"
+
+namespace quenby {
+namespace {
+
+using test::TTextMesgItem;
+
+// Enough items for the sort to split its work over two threads.
+constexpr int kItems = (1 << 15) + 5;
+
+// Fields drawn from small pools, so that every order meets ties, shared
+// key prefixes, empty fields and case variants. Text is the item's place
+// in the arrival order.
+void FillItem(TTextMesgItem& item, int i) {
+  static const std::vector<std::string> kSubjects = {"",
+                                                     "Re: status report of the week",
+                                                     "status report of the week",
+                                                     "[12] x",
+                                                     "[3] x",
+                                                     "Re: Re: status report of the week",
+                                                     "Zebra",
+                                                     "zebra",
+                                                     "status report of the weekend",
+                                                     "Éclair",
+                                                     "status report of the week two"};
+  static const std::vector<std::string> kNames = {"",           "Ann",   "ann", "Zoë Bright",
+                                                  "Zoe Bright", "Émile", "Bob"};
+  static const std::vector<std::string> kAddresses = {"", "ann@x.org", "ANN@x.org",
+                                                      "bob@example.org", "bob@example.net"};
+  std::mt19937 rng(static_cast<std::uint32_t>(i));
+  const auto pick = [&](const std::vector<std::string>& pool) { return pool[rng() % pool.size()]; };
+  item.Text = std::to_string(i);
+  item.Subject = pick(kSubjects);
+  item.FromRealName = pick(kNames);
+  item.ToRealName = pick(kNames);
+  item.FromEMail = pick(kAddresses);
+  item.ToEmail = pick(kAddresses);
+  item.DateSent = rng() % 50;
+  item.DateReceived = rng() % 7;
+  item.Size = rng() % 5;
+  item.Priority = static_cast<std::uint8_t>(rng() % 5 + 1);
+  item.Flags = static_cast<TMesgFlags>(rng() % 32);
+}
+
+std::vector<std::string> Places(const TMesgItems& items) {
+  std::vector<std::string> places;
+  for (std::int32_t i = 0; i < items.Count(); ++i)
+    places.push_back(static_cast<const TTextMesgItem*>(items.ItemAt(i))->Text);
+  return places;
+}
+
+struct TSortCase {
+  std::string Name;
+  TMesgSortOrder Order;
+  friend void PrintTo(const TSortCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class FlatSort : public ::testing::TestWithParam<TSortCase> {};
+
+// A resort and a load in merged batches give exactly the order of a stable
+// sort comparing item by item.
+TEST_P(FlatSort, EqualsAStableSortByCompareItems) {
+  TMesgItems sorted;
+  // Filled unordered by date: the resort makes the subject keys.
+  sorted.SetSortOrder({msDateSent, false, {}});
+  for (int i = 0; i < kItems; ++i) {
+    auto* item = new TTextMesgItem(&sorted, {});
+    FillItem(*item, i);
+    sorted.Add(item);
+  }
+  sorted.SetSortOrder(GetParam().Order);
+  std::vector<const TMesgItem*> expected;
+  for (std::int32_t i = 0; i < sorted.Count(); ++i) expected.push_back(sorted.ItemAt(i));
+  std::stable_sort(expected.begin(), expected.end(), [&](const TMesgItem* a, const TMesgItem* b) {
+    return sorted.CompareItems(a, b) < 0;
+  });
+  std::vector<std::string> places;
+  for (const TMesgItem* item : expected)
+    places.push_back(static_cast<const TTextMesgItem*>(item)->Text);
+
+  sorted.Resort();
+  EXPECT_EQ(Places(sorted), places);
+
+  TMesgItems loaded;
+  loaded.SetSortOrder(GetParam().Order);
+  for (int i = 0; i < kItems; ++i) {
+    auto item = std::make_unique<TTextMesgItem>(&loaded, std::string());
+    FillItem(*item, i);
+    loaded.AddLoaded(std::move(item));
+  }
+  loaded.FlushLoaded();
+  EXPECT_EQ(Places(loaded), places);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, FlatSort,
+    ::testing::Values(
+        TSortCase{"Subject", {msSubject, false, {}}},
+        TSortCase{"SubjectInverted", {msSubject, true, {}}}, TSortCase{"From", {msFrom, false, {}}},
+        TSortCase{"ToInverted", {msTo, true, {}}}, TSortCase{"DateSent", {msDateSent, false, {}}},
+        TSortCase{"DateReceivedInverted", {msDateReceived, true, {}}},
+        TSortCase{"AddressSizeSubject", {msColumns, false, {mcToEmail, mcSize, mcSubject}}},
+        TSortCase{"FlagsNamePriority",
+                  {msColumns, false, {mcFlagged, mcFromRealName, mcPriority, mcSeen}}}),
+    test::ByName());
+
+// Subject keys cost memory and time: a list that does not order by subject
+// makes none, and a change to an order by subject makes them all.
+TEST(SubjectKeys, MadeOnlyWhileTheOrderComparesSubjects) {
+  TMesgItems items;
+  items.SetSortOrder({msDateSent, false, {}});
+  for (const char* subject : {"b", "Re: a", "c"}) {
+    auto item = std::make_unique<TTextMesgItem>(&items, std::string());
+    item->Subject = subject;
+    items.AddLoaded(std::move(item));
+  }
+  items.FlushLoaded();
+  auto* added = new TTextMesgItem(&items, {});
+  added->Subject = "d";
+  items.AddSorted(added);
+  for (std::int32_t i = 0; i < items.Count(); ++i)
+    EXPECT_EQ(items.ItemAt(i)->SubjectKey(), nullptr);
+
+  items.SetSortOrder({msColumns, false, {mcSize, mcSubject}});
+  items.Resort();
+  std::string order;
+  for (std::int32_t i = 0; i < items.Count(); ++i) {
+    EXPECT_NE(items.ItemAt(i)->SubjectKey(), nullptr);
+    order += items.ItemAt(i)->Subject + ",";
+  }
+  EXPECT_EQ(order, "Re: a,b,c,d,");
+}
+
+}  // namespace
+}  // namespace quenby
