@@ -8,6 +8,7 @@
 #include "app/KindChooser.h"
 #include "app/MailerDataModule.h"
 #include "app/ManagerForm.h"
+#include "app/QtSpeechDispatcher.h"
 #include "app/Screenshot.h"
 #include "app/SessionSignals.h"
 #include "app/SingleInstance.h"
@@ -50,8 +51,11 @@ void ShowNoStoreWindow(const std::string& path) {
 
 // The options' companions: the main data module with the shared actions
 // and menus, and the store root the registry names.
-TOptionsFactories ProgramCompanions(IRegistry& registry) {
+TOptionsFactories ProgramCompanions(IRegistry& registry, bool speech = false) {
   TOptionsFactories factories;
+  // The speech engines are probed on threads of their own (a sound device
+  // or a speech daemon may never answer); a picture run needs none.
+  if (speech) factories.SpeechOptions = MakeProgramSpeechOptions;
   factories.DataModule = [] { return std::make_unique<TMailerDataModule>(); };
   factories.StoreRoot = [&registry] { return FindStoreRoot(registry); };
   return factories;
@@ -195,7 +199,7 @@ int RunMailer(int argc, char** argv) {
   try {
     TIniRegistry registry;
     TQtOptionsDialogs dialogs;
-    auto options = std::make_unique<TOptions>(registry, dialogs, ProgramCompanions(registry));
+    auto options = std::make_unique<TOptions>(registry, dialogs, ProgramCompanions(registry, true));
     if (!options->LocateOptionsFolder(args.OptionsDir)) return 0;
     // Without its dictionary the program still runs: the filter finds nothing.
     GuardedFileCall(options->DictionaryFile(), [&] { PrepareAtcDictionary(*options); });

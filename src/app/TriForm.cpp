@@ -14,6 +14,7 @@
 #include <QToolBar>
 
 #include "app/ColumnEditor.h"
+#include "app/ExplorerSpeech.h"
 #include "app/KindChooser.h"
 #include "app/ManagerForm.h"
 #include "app/MesgEditor.h"
@@ -37,6 +38,7 @@
 #include "settings/IniFiler.h"
 #include "settings/LanguageKeys.h"
 #include "settings/Options.h"
+#include "speech/SpeechOptions.h"
 #include "stores/DigestParser.h"
 #include "stores/UnixMesgItems.h"
 
@@ -108,12 +110,17 @@ TTriForm::TTriForm(TManagerForm& manager, const TExplorerContext& context)
   setCentralWidget(new QWidget(this));
   MesgList_->setParent(centralWidget());
   BuildMenus();
+  Speech_ = std::make_unique<TExplorerSpeech>(
+      *this, *MesgList_,
+      Context_.Options ? dynamic_cast<TSpeechOptions*>(Context_.Options->SpeechOptions())
+                       : nullptr);
   InitCommonMenus();
   SetShowEditor(true);
   resize(800, 600);
 }
 
 TTriForm::~TTriForm() {
+  Speech_.reset();
   // The tree is linked to the collection, and the collection to the list.
   FreeTree();
   delete MesgList_;
@@ -390,7 +397,8 @@ TTaskForm* TTriForm::NewWindow() {
 }
 
 void TTriForm::ShowSelected(TMesgItem* item) {
-  if (!item || !Pane_) return;
+  // While a message is read aloud the pane keeps it.
+  if (!item || !Pane_ || (Speech_ && Speech_->SpeechHoldsPane())) return;
   if (ShowItemInPane(item, Pane_)) {
     item->MesgOwner()->Recount();
     MesgList_->RedrawFocused();
@@ -484,6 +492,7 @@ void TTriForm::UpdateActions() {
   enable("aNextMesg", count > 0 && row >= 0 && row < count - 1);
   enable("AOpenFile", Store_ && !Store_->OpenFilterKey().empty());
   enable("MExportToMBox", Items() && Context_.WriteMailbox);
+  if (Speech_) Speech_->UpdateActions();
 }
 
 std::string TTriForm::LocationKey() const {

@@ -25,6 +25,7 @@ class TMesgItem;
 class TMesgItems;
 class TOptions;
 class TMesgListView;
+class TExplorerSpeech;
 
 // What every explorer window shares: the options (may be null), the
 // stores by kind and the file dialogs.
@@ -110,6 +111,7 @@ class TTriForm : public TCommonForm {
   IMesgPane* Pane_ = nullptr;
   QString MailboxFolder_;  // the folder the mailbox dialogs start in
   bool ShowingError_ = false;
+  std::unique_ptr<TExplorerSpeech> Speech_;  // reading aloud
 };
 
 // The kind that shows path: a store folder or .dbx file, a folder of

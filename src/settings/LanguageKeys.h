@@ -192,6 +192,21 @@ inline constexpr TLangKey MesgNumber = Named(kSection, u"MesgNumber");
 inline constexpr TLangKey MesgNumb = Named(kSection, u"MesgNumb");
 }  // namespace fields_to_speech
 
+namespace synth_dlg {
+// The speech engine dialog, and the window's speech messages ("%s" the
+// engine's reason).
+inline constexpr std::u16string_view kSection = u"SynthDlg";
+inline constexpr TLangKey Title = Named(kSection, u"Title");
+inline constexpr TLangKey Engines = Named(kSection, u"Engines");
+inline constexpr TLangKey Speed = Named(kSection, u"Speed");
+inline constexpr TLangKey Pitch = Named(kSection, u"Pitch");
+inline constexpr TLangKey Volume = Named(kSection, u"Volume");
+inline constexpr TLangKey Phrase = Named(kSection, u"Phrase");
+inline constexpr TLangKey Test = Named(kSection, u"Test");
+inline constexpr TLangKey Failed = Named(kSection, u"Failed");
+inline constexpr TLangKey NoEngine = Named(kSection, u"NoEngine");
+}  // namespace synth_dlg
+
 namespace edit_dlg {
 // The find dialog; text 9 says a search found nothing ("%s" the text).
 inline constexpr std::u16string_view kSection = u"EditDlg";

@@ -1,0 +1,50 @@
+#pragma once
+// An explorer window reading its messages aloud: the Speak! menu's six
+// actions with their enable rules, and the window's list and the message
+// being read as the reader sees them. The message is parsed for the
+// reader when the reader selects it, so a message the user selects
+// meanwhile leaves the text being read alone.
+
+#include <memory>
+
+#include "speech/MesgReader.h"
+#include "text/MimeMessage.h"
+
+class QAction;
+class QWidget;
+
+namespace quenby {
+
+class TMesgListView;
+class TSpeechOptions;
+
+class TExplorerSpeech : public IReaderList, public IReaderPane {
+ public:
+  // options may be null (a program without speech): the actions stay off.
+  TExplorerSpeech(QWidget& window, TMesgListView& list, TSpeechOptions* options);
+  ~TExplorerSpeech() override;
+
+  bool SpeechHoldsPane() const { return Reader_ && Reader_->SpeechHoldsPane(); }
+  void UpdateActions();
+
+  std::int64_t Count() const override;
+  std::int64_t SelectedIndex() const override;
+  void Select(std::int64_t index) override;
+  std::u16string FieldText(TPaneField field) const override;
+  void SetCaret(TPaneField, std::int32_t) override {}
+
+ private:
+  QAction* Action(const char* name) const;
+  void ShowEngines();
+  void ShowFields();
+  void Start();
+
+  QWidget& Window_;
+  TMesgListView& List_;
+  TSpeechOptions* Options_;
+  std::unique_ptr<ISpeechDispatcher> Dispatcher_;
+  std::unique_ptr<TMesgReader> Reader_;
+  TMimeMessage Message_;  // the message being read
+};
+
+}  // namespace quenby
