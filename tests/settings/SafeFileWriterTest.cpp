@@ -21,17 +21,10 @@ namespace quenby {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FileNames;
 using test::ReadAll;
 using test::TTempDir;
 using test::WriteAll;
-
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
@@ -151,7 +144,7 @@ TEST(SafeFileWriter, ABackupThatCannotBeMadeIsReported) {
     EXPECT_NE(e.Detail().find("options.~ini"), std::string::npos) << e.Detail();
   }
   EXPECT_EQ(ReadAll(path), "old");
-  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"options.ini", "options.~ini"}));
+  EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"options.ini", "options.~ini"}));
 }
 
 // options.ini that cannot be read (here a pipe stands in its place) does
@@ -190,7 +183,7 @@ TEST(SafeFileWriter, ALinkedSettingsFileIsReplacedAndTheLinkKept) {
   EXPECT_EQ(TIniFile(dir / "real/options.ini").ReadString("Options", "Key"), "new");
   EXPECT_EQ(ReadAll(dir / "real/options.~ini"), "[Options]\nKey=old\n");
   EXPECT_EQ(ReadAll(dir / "real/missing.txt"), "made");
-  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"middle.ini", "options.ini", "real"}));
+  EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"middle.ini", "options.ini", "real"}));
 }
 
 struct TModeCase {
