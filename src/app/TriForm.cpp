@@ -9,8 +9,10 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QStatusBar>
+#include <QTextEdit>
 #include <QToolBar>
 
 #include "app/ColumnEditor.h"
@@ -24,6 +26,7 @@
 #include "app/TriLayout.h"
 #include "app/ViewsDialog.h"
 #include "controls/ActionRouter.h"
+#include "controls/AtcOptionsDlg.h"
 #include "controls/EditActions.h"
 #include "controls/EditCommands.h"
 #include "controls/FileError.h"
@@ -62,6 +65,17 @@ QString KindText(TMesgExplKind kind) {
 
 QString FileNameOnly(const std::string& path) {
   return QFileInfo(QString::fromStdString(path)).fileName();
+}
+
+// The text selected in the message pane, which the add-phrase dialog
+// proposes; empty for a pane that is not a text edit.
+QString PaneSelection(IMesgPane* pane) {
+  if (!pane) return {};
+  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(pane->Widget()))
+    return plain->textCursor().selectedText();
+  if (const auto* rich = qobject_cast<const QTextEdit*>(pane->Widget()))
+    return rich->textCursor().selectedText();
+  return {};
 }
 
 }  // namespace
@@ -189,8 +203,14 @@ void TTriForm::BuildMenus() {
   QMenu* options = menu(nullptr, "OptionsMenu", tr("&Options"));
   connect(AddAction(options, "mMainOptions", tr("Main"), {}, Context_.Options != nullptr),
           &QAction::triggered, this, [this] { EditOptions(*Context_.Options); });
-  AddAction(options, "mFilter", tr("Advertisement filter"), {}, false);
-  AddAction(options, "MAddFilter", tr("Add advertisement filter"), {}, false);
+  connect(
+      AddAction(options, "mFilter", tr("Advertisement filter"), {}, Context_.Options != nullptr),
+      &QAction::triggered, this,
+      [this] { ShowAtcOptionsDialog(this, *Context_.Options, PaneSelection(Pane_)); });
+  connect(AddAction(options, "MAddFilter", tr("Add advertisement filter"), {},
+                    Context_.Options != nullptr),
+          &QAction::triggered, this,
+          [this] { ShowAddAtcDialog(this, *Context_.Options, PaneSelection(Pane_)); });
   AddAction(options, "mFont", tr("Font"));
 
   QMenu* window = bar->addMenu(tr("&Window"));

@@ -1,5 +1,6 @@
 #include "settings/AtcDictionary.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,7 +21,40 @@ bool IsRegularFile(const std::string& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
+// Calls line for each line of text, whatever ends it (CR LF, LF or CR);
+// stops when it returns true.
+template <class Line>
+void ForEachLine(std::u16string_view text, Line&& line) {
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find_first_of(u"\r\n", start), text.size());
+    if (line(text.substr(start, end - start))) return;
+    start = end + 1;
+  }
+}
+
 }  // namespace
+
+TAtcEntries AtcEntriesOf(std::u16string_view text) {
+  TAtcEntries entries;
+  ForEachLine(text, [&](std::u16string_view line) {
+    if (std::u16string entry = AtcNormalized(line); !entry.empty())
+      entries.push_back(std::move(entry));
+    return false;
+  });
+  return entries;
+}
+
+std::u16string AtcEntryProposal(std::u16string_view selected, std::u16string_view clipboard) {
+  std::u16string proposal;
+  for (const std::u16string_view text : {selected, clipboard}) {
+    ForEachLine(text, [&](std::u16string_view line) {
+      proposal = AtcTrimmed(line);
+      return !proposal.empty();
+    });
+    if (!proposal.empty()) break;
+  }
+  return proposal;
+}
 
 TAtcDictionary::TAtcDictionary() : Current_(std::make_shared<const TAtcIndex>()) {}
 
@@ -34,11 +68,11 @@ void TAtcDictionary::Assign(TAtcEntries entries) {
   Publish(std::move(entries));
 }
 
-void TAtcDictionary::Append(std::u16string entry,
+void TAtcDictionary::Append(const TAtcEntries& added,
                             const std::function<void(const TAtcEntries&)>& save) {
   const std::lock_guard change(ChangeMutex_);
   TAtcEntries entries = Entries();
-  entries.push_back(std::move(entry));
+  entries.insert(entries.end(), added.begin(), added.end());
   save(entries);
   Publish(std::move(entries));
 }
@@ -56,17 +90,7 @@ TAtcEntries ReadAtcDictionary(const std::string& fileName) {
   bytes << in.rdbuf();
   if (in.bad()) throw EStreamError(TStreamErrorKind::Read, fileName);
 
-  TAtcEntries dictionary;
-  const std::u16string text = DecodeIniText(bytes.str());
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find_first_of(u"\r\n", start);
-    if (end == std::u16string::npos) end = text.size();
-    if (std::u16string entry = AtcNormalized(std::u16string_view(text).substr(start, end - start));
-        !entry.empty())
-      dictionary.push_back(std::move(entry));
-    start = end + 1;
-  }
-  return dictionary;
+  return AtcEntriesOf(DecodeIniText(bytes.str()));
 }
 
 void SaveAtcDictionary(const std::string& fileName, const TAtcEntries& entries) {
@@ -92,11 +116,11 @@ void PrepareAtcDictionary(TOptions& options) {
 }
 
 bool AddAtcEntry(TOptions& options, std::u16string_view text) {
-  std::u16string entry = AtcNormalized(text);
-  if (entry.empty()) return false;
+  const TAtcEntries added = AtcEntriesOf(text);
+  if (added.empty()) return false;
   const std::string file = options.DictionaryFile();
   options.Dictionary().Append(
-      std::move(entry), [&](const TAtcEntries& entries) { SaveAtcDictionary(file, entries); });
+      added, [&](const TAtcEntries& entries) { SaveAtcDictionary(file, entries); });
   return true;
 }
 

@@ -25,9 +25,9 @@ class TAtcDictionary {
   TAtcEntries Entries() const { return Snapshot()->Entries(); }
   // Changes are made one at a time.
   void Assign(TAtcEntries entries);
-  // Appends entry (normalised) and calls save with the whole new list
+  // Appends added (normalised) and calls save with the whole new list
   // before anyone sees it: when save raises, the dictionary is unchanged.
-  void Append(std::u16string entry, const std::function<void(const TAtcEntries&)>& save);
+  void Append(const TAtcEntries& added, const std::function<void(const TAtcEntries&)>& save);
 
  private:
   void Publish(TAtcEntries entries);
@@ -37,7 +37,16 @@ class TAtcDictionary {
   std::shared_ptr<const TAtcIndex> Current_;
 };
 
-// The file's lines, each made AtcNormalized, empty ones dropped. The text
+// The lines of text (ended by CR LF, LF or CR), each made AtcNormalized,
+// blank ones dropped.
+TAtcEntries AtcEntriesOf(std::u16string_view text);
+
+// What the add-entry dialog proposes: the first non-blank line of the
+// selected text, else of the clipboard's, trimmed; empty when neither has
+// one.
+std::u16string AtcEntryProposal(std::u16string_view selected, std::u16string_view clipboard);
+
+// AtcEntriesOf the file's text. The text
 // is read by its byte-order mark (UTF-16 of either order, UTF-8), else as
 // UTF-8 when it is valid UTF-8, else in the legacy code page. Raises
 // EStreamError (CannotOpen, Read).
@@ -56,8 +65,9 @@ void SaveAtcDictionary(const std::string& fileName, const TAtcEntries& entries);
 // what was read stays in the options.
 void PrepareAtcDictionary(TOptions& options);
 
-// Adds text, normalised, to the options' dictionary and rewrites the
-// options folder's file. False, and nothing changed, when text is blank.
+// Adds the AtcEntriesOf text (one per line: the file could hold no entry
+// with a line break) to the options' dictionary and rewrites the options
+// folder's file. False, and nothing changed, when text is blank.
 // Raises EStreamError when the file cannot be written; the dictionary then
 // stays as it was, so that what the user sees matches the file.
 bool AddAtcEntry(TOptions& options, std::u16string_view text);

@@ -103,9 +103,14 @@ class TGramTable {
 
 }  // namespace
 
-std::u16string AtcNormalized(std::u16string_view line) {
+std::u16string_view AtcTrimmed(std::u16string_view line) {
   while (!line.empty() && line.front() <= u' ') line.remove_prefix(1);
   while (!line.empty() && line.back() <= u' ') line.remove_suffix(1);
+  return line;
+}
+
+std::u16string AtcNormalized(std::u16string_view line) {
+  line = AtcTrimmed(line);
   if (IsAscii(line)) {
     std::u16string upper(line);
     for (char16_t& c : upper)

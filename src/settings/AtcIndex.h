@@ -18,8 +18,10 @@ namespace quenby {
 
 using TAtcEntries = std::vector<std::u16string>;
 
-// A line as the dictionary keeps and compares it: blanks and controls (up
-// to and including the space) removed at both ends, upper-cased.
+// line without the blanks and controls (up to and including the space) at
+// both ends.
+std::u16string_view AtcTrimmed(std::u16string_view line);
+// A line as the dictionary keeps and compares it: AtcTrimmed, upper-cased.
 std::u16string AtcNormalized(std::u16string_view line);
 
 // The share of entry's trigrams found among line's, in percent rounded to

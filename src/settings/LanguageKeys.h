@@ -116,6 +116,14 @@ inline constexpr TLangKey DeleteDoubleReturn = Named(kSection, u"DeleteDoubleRet
 inline constexpr TLangKey MarkQuote = Named(kSection, u"MarkQuote");
 inline constexpr TLangKey Profy = Named(kSection, u"Profy");
 inline constexpr TLangKey AutoRus = Named(kSection, u"AutoRus");
+inline constexpr TLangKey AtcTitle = Named(kSection, u"AtcTitle");
+inline constexpr TLangKey AdvertismentFilter = Named(kSection, u"AdvertismentFilter");
+inline constexpr TLangKey GreetingFilter = Named(kSection, u"GreetingFilter");
+inline constexpr TLangKey TrackLabel = Named(kSection, u"TrackLabel");  // %d: the level
+inline constexpr TLangKey AddAtc = Named(kSection, u"AddAtc");
+inline constexpr TLangKey EditAtc = Named(kSection, u"EditAtc");
+inline constexpr TLangKey AddTitle = Named(kSection, u"AddTitle");
+inline constexpr TLangKey AddLabel = Named(kSection, u"AddLabel");
 inline constexpr TLangKey EditorInternal = Numbered(kSection, 1);
 inline constexpr TLangKey EditorExternal = Numbered(kSection, 2);
 inline constexpr TLangKey EditorLabel = Numbered(kSection, 3);
@@ -135,6 +143,9 @@ inline constexpr TLangKey InvertSort = Named(kSection, u"InvertSort");
 inline constexpr TLangKey ShowTree = Named(kSection, u"ShowTree");
 inline constexpr TLangKey ShowEditor = Named(kSection, u"ShowEditor");
 inline constexpr TLangKey ShowStatusbar = Named(kSection, u"ShowStatusbar");
+inline constexpr TLangKey AdvertismentFilter = Named(kSection, u"AdvertismentFilter");
+inline constexpr TLangKey GreetingFilter = Named(kSection, u"GreetingFilter");
+inline constexpr TLangKey AdvertismentLevel = Named(kSection, u"AdvertismentLevel");
 }  // namespace hint
 
 namespace mesg_fields {

@@ -10,12 +10,6 @@ namespace quenby {
 
 namespace {
 
-std::u16string_view Trimmed(std::u16string_view line) {
-  while (!line.empty() && line.front() <= u' ') line.remove_prefix(1);
-  while (!line.empty() && line.back() <= u' ') line.remove_suffix(1);
-  return line;
-}
-
 // The greeting markers are ASCII, and no other character folds to theirs.
 bool SameAscii(std::u16string_view text, std::u16string_view marker) {
   return std::equal(text.begin(), text.end(), marker.begin(), marker.end(),
@@ -28,12 +22,12 @@ bool SameAscii(std::u16string_view text, std::u16string_view marker) {
 }
 
 bool StartsWith(std::u16string_view line, std::u16string_view marker) {
-  line = Trimmed(line);
+  line = AtcTrimmed(line);
   return line.size() >= marker.size() && SameAscii(line.substr(0, marker.size()), marker);
 }
 
 bool EndsWith(std::u16string_view line, std::u16string_view marker) {
-  line = Trimmed(line);
+  line = AtcTrimmed(line);
   return line.size() >= marker.size() &&
          SameAscii(line.substr(line.size() - marker.size()), marker);
 }

@@ -352,8 +352,9 @@ TEST_F(TriFormTest, ViewsDialogOffersTheTreeByKindAndCancelChangesNothing) {
 
 TEST_F(TriFormTest, LaterMenusArePresentAndDisabled) {
   TTriForm* window = OpenBox();
-  // Without options there is nothing for the main options to edit.
-  for (const char* name : {"ANewMessage", "AEditCopy", "AStartSpeak", "mMainOptions", "mFilter"}) {
+  // Without options there is nothing for the option dialogs to edit.
+  for (const char* name :
+       {"ANewMessage", "AEditCopy", "AStartSpeak", "mMainOptions", "mFilter", "MAddFilter"}) {
     auto* action = window->findChild<QAction*>(QString::fromLatin1(name));
     ASSERT_NE(action, nullptr) << name;
     EXPECT_FALSE(action->isEnabled()) << name;

@@ -131,6 +131,28 @@ TEST_F(AtcDictionaryAdd, AppendsNormalisedAndRewritesTheFileKeepingTheOldAsBacku
   EXPECT_EQ(ReadBytes(Options.DictionaryFile()), "OLD\r\nVISIT OUR SHOP\r\n");
 }
 
+TEST_F(AtcDictionaryAdd, EachLineOfAMultiLineTextIsAnEntryOfItsOwn) {
+  // Kept as one entry it would come back from the file as two.
+  EXPECT_TRUE(AddAtcEntry(Options, u"Visit our shop\r\n\r\n  buy now\n"));
+  EXPECT_EQ(Utf8(Options.Dictionary().Entries()),
+            (std::vector<std::string>{"OLD", "VISIT OUR SHOP", "BUY NOW"}));
+  EXPECT_EQ(ReadAtcDictionary(Options.DictionaryFile()), Options.Dictionary().Entries());
+}
+
+TEST(AtcDictionaryProposal, TheSelectionsFirstLineElseTheClipboards) {
+  struct TCase {
+    std::u16string Selected, Clipboard, Proposal;
+  };
+  const TCase cases[] = {
+      {u"  Visit our shop \r\nmore", u"clip", u"Visit our shop"},
+      {u" \r\n\t\nBuy now", u"clip", u"Buy now"},
+      {u"", u"\n Clipped line \n", u"Clipped line"},
+      {u"  ", u"", u""},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(Utf16ToUtf8(AtcEntryProposal(c.Selected, c.Clipboard)), Utf16ToUtf8(c.Proposal));
+}
+
 TEST_F(AtcDictionaryAdd, EntriesOutsideTheLegacyPageSurviveTheRoundTrip) {
   // Greek and a character beyond the BMP have no byte in windows-1251.
   ASSERT_TRUE(AddAtcEntry(Options, u"\u03C0\u03C1\u03BF\u03C3\u03C6\u03BF\u03C1\u03AC"));

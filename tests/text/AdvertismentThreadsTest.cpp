@@ -43,7 +43,7 @@ TEST(AtcDictionaryThreads, ReadersFilterWhileEntriesAreAdded) {
     });
   // From the last line up, so that each entry moves the cut one line.
   for (int i = kAdded - 1; i >= 0; --i)
-    dictionary.Append(u"OFFER " + Token(i), [](const TAtcEntries&) {});
+    dictionary.Append({u"OFFER " + Token(i)}, [](const TAtcEntries&) {});
   done = true;
   for (std::thread& reader : readers) reader.join();
   EXPECT_EQ(dictionary.Entries().size(), static_cast<std::size_t>(kAdded + 1));
