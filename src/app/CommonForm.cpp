@@ -17,6 +17,7 @@
 #include "controls/ItemsEvents.h"
 #include "controls/MenuTranslation.h"
 #include "controls/MessageForm.h"
+#include "model/FastMemoryStream.h"
 #include "model/mail/MesgItems.h"
 #include "platform/Version.h"
 #include "settings/GlobStrings.h"
@@ -113,14 +114,18 @@ void TCommonForm::ActiveControlChanged(QWidget* control) {
 bool TCommonForm::ShowItemInPane(TMesgItem* item, IMesgPane* pane) {
   if (!item || !pane) return true;
   TMimeMessage message;
+  std::string stored;
   try {
+    TFastMemoryStream bytes;
+    item->SaveToStream(bytes);
+    stored = bytes.ToString();
     item->LoadMessage(message, false);
   } catch (...) {
     // The file is gone or the store changed: said, and the item stays unseen.
     ShowFailure(std::current_exception());
     return false;
   }
-  pane->LoadMesg(message);
+  pane->LoadMesg(message, std::move(stored));
   item->BeginWrite();
   item->Flags |= mfSeen;
   // The list read the headers only; the whole message settles the flag.

@@ -20,7 +20,7 @@
 #include "app/KindChooser.h"
 #include "app/LoadProgressBar.h"
 #include "app/ManagerForm.h"
-#include "app/MesgPane.h"
+#include "app/MesgEditor.h"
 #include "app/OptionsDialog.h"
 #include "app/SortDialog.h"
 #include "app/StoreDialogs.h"
@@ -343,7 +343,8 @@ void TTriForm::SetShowTree(bool show) {
 void TTriForm::SetShowEditor(bool show) {
   if (show == ShowEditor()) return;
   if (show) {
-    auto* pane = new TPlainMesgPane(centralWidget());
+    auto* pane = new TMesgEditor(Context_.Options, Context_.Dialogs, centralWidget());
+    pane->Init();
     Pane_ = pane;
     pane->show();
   } else {

@@ -40,7 +40,10 @@ bool IsRichText(QStringView text) {
 }
 
 void SetRichText(QTextDocument& document, QStringView rtf) {
-  const TStyledText text = ReadRtf(Wide(rtf));
+  SetStyledText(document, ReadRtf(Wide(rtf)));
+}
+
+void SetStyledText(QTextDocument& document, const TStyledText& text) {
   const bool undo = document.isUndoRedoEnabled();
   document.setUndoRedoEnabled(false);  // clears the history, and costs nothing while filling
   document.clear();

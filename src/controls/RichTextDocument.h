@@ -5,6 +5,8 @@
 
 #include <QStringView>
 
+#include "text/StyledText.h"
+
 class QTextCursor;
 class QTextDocument;
 
@@ -16,6 +18,8 @@ bool IsRichText(QStringView text);
 // Replaces the document's content with the formatted text; the document's
 // undo history starts afresh, as after any other whole-text set.
 void SetRichText(QTextDocument& document, QStringView rtf);
+// The same for text the reader has read already (from bytes as stored).
+void SetStyledText(QTextDocument& document, const TStyledText& text);
 
 // Replaces the cursor's selection with the formatted text, as one undoable
 // edit.

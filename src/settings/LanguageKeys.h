@@ -187,6 +187,9 @@ inline constexpr TLangKey Body = Named(kSection, u"Body");
 inline constexpr TLangKey Attach = Named(kSection, u"Attach");
 inline constexpr TLangKey Add = Named(kSection, u"Add");
 inline constexpr TLangKey Header = Named(kSection, u"Header");
+inline constexpr TLangKey SaveAttachment = Named(kSection, u"SaveAttachment");
+inline constexpr TLangKey AddAttachment = Named(kSection, u"AddAttachment");
+inline constexpr TLangKey DeleteAttachment = Named(kSection, u"DeleteAttachment");
 }  // namespace mesg_editor
 namespace fields_to_speech {
 // Entries 0 to 2 name the address choices (none, name, full), 3 to 5 the

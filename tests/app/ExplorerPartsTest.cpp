@@ -4,13 +4,11 @@
 
 #include "app/ColumnOrderList.h"
 #include "app/ExplorerKind.h"
-#include "app/MesgPane.h"
 #include "app/StoreDialogs.h"
 #include "app/TriLayout.h"
 #include "app/WindowPlacement.h"
 #include "settings/GlobStrings.h"
 #include "settings/Options.h"
-#include "text/MimeMessage.h"
 
 namespace quenby {
 namespace {
@@ -129,41 +127,6 @@ TEST(MailboxExportName, KeepsMailboxExtensionsAndAppendsOtherwise) {
   };
   for (const auto& [chosen, written] : cases)
     EXPECT_EQ(MailboxExportName(QString::fromUtf8(chosen)), QString::fromUtf8(written)) << chosen;
-}
-
-TEST(PlainMesgText, HeaderFieldsThenTheFirstTextPartDecoded) {
-  TMimeMessage message;
-  message.Parse(
-      "From: =?koi8-r?B?8NLJ18XU?= <p@example.org>\r\n"
-      "To: a@example.org, Bob <b@example.org>\r\n"
-      "Subject: =?utf-8?Q?Gr=C3=BC=C3=9Fe?=\r\n"
-      "Date: Mon, 1 Jan 2024 10:00:00 +0000\r\n"
-      "MIME-Version: 1.0\r\n"
-      "Content-Type: multipart/mixed; boundary=\"b\"\r\n"
-      "\r\n"
-      "--b\r\n"
-      "Content-Type: text/plain; charset=koi8-r\r\n"
-      "\r\n"
-      "\xf0\xd2\xc9\xd7\xc5\xd4\r\n"
-      "> quoted as it is\r\n"
-      "--b\r\n"
-      "Content-Type: text/plain; charset=us-ascii\r\n"
-      "\r\n"
-      "second part\r\n"
-      "--b--\r\n",
-      false);
-  const QString text = PlainMesgText(message);
-  EXPECT_TRUE(
-      text.startsWith(QStringLiteral("From: \u041f\u0440\u0438\u0432\u0435\u0442 <p@example.org>\n"
-                                     "To: a@example.org, Bob <b@example.org>\n"
-                                     "Subject: Gr\u00fc\u00dfe\n"
-                                     "Date: Mon, 1 Jan 2024 10:00:00 +0000\n\n")))
-      << text.toStdString();
-  EXPECT_TRUE(
-      text.contains(QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442\n> quoted as it is")))
-      << text.toStdString();
-  EXPECT_FALSE(text.contains(QStringLiteral("second part")));
-  EXPECT_FALSE(text.contains(QStringLiteral("Cc:")));
 }
 
 TEST(WindowPlacement, RestoredOnItsScreenWhileItExists) {

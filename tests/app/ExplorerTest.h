@@ -11,8 +11,9 @@
 
 #include "TempDir.h"
 #include "app/ManagerForm.h"
-#include "app/MesgPane.h"
+#include "app/MesgEditor.h"
 #include "app/TriForm.h"
+#include "controls/FindRichEdit.h"
 #include "controls/MessageForm.h"
 #include "settings/GlobStrings.h"
 
@@ -48,7 +49,10 @@ class TExplorerTest : public ::testing::Test {
   }
 
   static QString PaneText(TTriForm* window) {
-    return static_cast<QPlainTextEdit*>(window->MesgPane()->Widget())->toPlainText();
+    // The subject row and the body, as a person reads them.
+    auto* pane = static_cast<TMesgEditor*>(window->MesgPane()->Widget());
+    const auto* subject = pane->findChild<QLineEdit*>(QStringLiteral("Subject"));
+    return QStringLiteral("Subject: ") + subject->text() + u'\n' + pane->Body()->toPlainText();
   }
 
   TTempDir Dir_;

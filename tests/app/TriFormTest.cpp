@@ -32,12 +32,13 @@
 #include "app/LoadProgressBar.h"
 #include "app/MailerDataModule.h"
 #include "app/ManagerForm.h"
-#include "app/MesgPane.h"
+#include "app/MesgEditor.h"
 #include "app/Screenshot.h"
 #include "app/StoreDialogs.h"
 #include "app/TriForm.h"
 #include "controls/ActionRouter.h"
 #include "controls/Dialog.h"
+#include "controls/FindRichEdit.h"
 #include "controls/MessageForm.h"
 #include "model/mail/MesgItems.h"
 #include "model/mail/qt/MesgListView.h"
@@ -290,7 +291,7 @@ TEST_F(TriFormTest, NewWindowTakesTheKindAndViews) {
 TEST_F(TriFormTest, CaretPanelFollowsTheMessageText) {
   TTriForm* window = OpenBox();
   window->activateWindow();
-  auto* pane = static_cast<QPlainTextEdit*>(window->MesgPane()->Widget());
+  QTextEdit* pane = static_cast<TMesgEditor*>(window->MesgPane()->Widget())->Body();
   QStringList lines;
   for (int i = 1; i <= 14; ++i)
     lines << QStringLiteral("line %1 ").arg(i).repeated(i == 12 ? 40 : 1);
@@ -418,10 +419,13 @@ TEST_F(TriFormTest, TheEditMenuWorksOnTheFocusedControl) {
   EXPECT_FALSE(action("AEditPaste")->isEnabled());
   for (const char* name : {"AEditDelete", "AEditSelectAll", "AEditFind", "AEditSearchAgain"})
     EXPECT_TRUE(action(name)->isEnabled()) << name;
-  ASSERT_TRUE(focus(window->MesgPane()->Widget()));  // no command interface
+  // The pane's body: a received message's text can be selected and
+  // searched, not changed.
+  ASSERT_TRUE(focus(static_cast<TMesgEditor*>(window->MesgPane()->Widget())->Body()));
   open();
-  for (const char* name : {"AEditDelete", "AEditSelectAll", "AEditFind"})
-    EXPECT_FALSE(action(name)->isEnabled()) << name;
+  EXPECT_FALSE(action("AEditDelete")->isEnabled());
+  for (const char* name : {"AEditSelectAll", "AEditFind"})
+    EXPECT_TRUE(action(name)->isEnabled()) << name;
 
   ASSERT_TRUE(focus(list));
   QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);

@@ -1,0 +1,481 @@
+#include "app/MesgEditor.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+#include "app/MailerApp.h"
+#include "app/StoreDialogs.h"
+#include "controls/FindRichEdit.h"
+#include "controls/MessageForm.h"
+#include "controls/RichTextDocument.h"
+#include "controls/ShellOpen.h"
+#include "controls/WideRichEdit.h"
+#include "platform/Files.h"
+#include "platform/RegularFile.h"
+#include "settings/GlobStrings.h"
+#include "settings/LanguageKeys.h"
+#include "settings/Options.h"
+#include "settings/SafeFileWriter.h"
+#include "text/CharsetConvert.h"
+#include "text/MesgSave.h"
+#include "text/MesgUtils.h"
+#include "text/RtfReader.h"
+
+namespace quenby {
+
+namespace {
+
+QString Wide(const std::u16string& text) {
+  return QString::fromStdU16String(text);
+}
+
+std::u16string Wide(const QString& text) {
+  return text.toStdU16String();
+}
+
+QString Label(const lang::TLangKey& key) {
+  const std::u16string text = LangText(key);
+  return Wide(text.empty() ? std::u16string(key.Name) : text);
+}
+
+// A one-way link that keeps two edits showing the same text.
+void LinkMirror(TWideEdit* a, TWideEdit* b) {
+  const auto copy = [](TWideEdit* from, TWideEdit* to) {
+    QObject::connect(from, &QLineEdit::textChanged, to, [to](const QString& text) {
+      if (to->text() != text) to->setText(text);
+    });
+  };
+  copy(a, b);
+  copy(b, a);
+}
+
+void SaveWhole(const std::string& path, std::string_view bytes) {
+  TSafeWriteOptions options;
+  options.Backup = false;
+  SaveFileWhole(path, bytes, options);
+}
+
+}  // namespace
+
+TMesgEditor::TMesgEditor(TOptions* options, IStoreDialogs* dialogs, QWidget* parent)
+    : QGroupBox(parent), Options_(options), Dialogs_(dialogs) {
+  setObjectName(QStringLiteral("MesgPane"));
+}
+
+void TMesgEditor::PlaceRow(QGridLayout& grid, TRow& row, const lang::TLangKey& key, int line,
+                           int column, int span) {
+  row.Label->setText(Label(key) + QLatin1Char(':'));
+  grid.addWidget(row.Label, line, column);
+  grid.addWidget(row.Edit, line, column + 1, 1, span);
+}
+
+TMesgEditor::TRow TMesgEditor::MakeRow(const char* key, QWidget* page) {
+  TRow row;
+  row.Label = new QLabel(page);
+  row.Edit = new TWideEdit(page);
+  row.Edit->setObjectName(QString::fromLatin1(key));
+  row.Label->setBuddy(row.Edit);
+  return row;
+}
+
+void TMesgEditor::Init() {
+  if (Built_) return;
+  namespace f = lang::mesg_fields;
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(4, 4, 4, 4);
+  const auto place = [grid](TRow& row, const lang::TLangKey& key, int line, int column, int span) {
+    PlaceRow(*grid, row, key, line, column, span);
+  };
+  FromRealName_ = MakeRow("FromRealName", this);
+  place(FromRealName_, f::FromRealName, 0, 0, 1);
+  FromEmail_ = MakeRow("FromEmail", this);
+  place(FromEmail_, f::FromEMail, 0, 2, 1);
+  ToRealName_ = MakeRow("ToRealName", this);
+  place(ToRealName_, f::ToRealName, 1, 0, 1);
+  ToEmail_ = MakeRow("ToEmail", this);
+  place(ToEmail_, f::ToEmail, 1, 2, 1);
+  Date_ = MakeRow("Date", this);
+  place(Date_, f::Date, 2, 0, 3);
+  To_ = MakeRow("To", this);
+  place(To_, f::To, 3, 0, 3);
+  CC_ = MakeRow("CC", this);
+  place(CC_, f::CC, 4, 0, 3);
+  BC_ = MakeRow("BC", this);
+  place(BC_, f::BC, 5, 0, 3);
+  Subject_ = MakeRow("Subject", this);
+  place(Subject_, f::Subject, 6, 0, 3);
+
+  Pages_ = new QTabWidget(this);
+  Pages_->setObjectName(QStringLiteral("Pages"));
+  grid->addWidget(Pages_, 7, 0, 1, 4);
+  grid->setRowStretch(7, 1);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
+
+  Body_ = new TFindRichEdit(Options_, Pages_);
+  Body_->setObjectName(QStringLiteral("Body"));
+  Body_->setAcceptRichText(false);
+  Body_->setTabChangesFocus(true);
+  Body_->setLineWrapMode(QTextEdit::WidgetWidth);
+  Pages_->addTab(Body_, Label(lang::mesg_editor::Body));
+  AttachPage_ = Pages_->addTab(MakeAttachPage(), Label(lang::mesg_editor::Attach));
+  Pages_->addTab(MakeAddPage(), Label(lang::mesg_editor::Add));
+  // Only when the option is on now; switching it on later adds no page.
+  if (Options_ && Options_->Profy) {
+    RawHeader_ = new TFindRichEdit(Options_, Pages_);
+    RawHeader_->setObjectName(QStringLiteral("RawHeader"));
+    RawHeader_->setReadOnly(true);
+    RawHeader_->setLineWrapMode(QTextEdit::NoWrap);
+    Pages_->addTab(RawHeader_, Label(lang::mesg_editor::Header));
+  }
+  LinkMirror(To_.Edit, AddTo_.Edit);
+  LinkMirror(CC_.Edit, AddCC_.Edit);
+  LinkMirror(BC_.Edit, AddBC_.Edit);
+  Built_ = true;
+  // The first application must run whatever the field held.
+  ReadOnly_ = false;
+  SetReadOnly(true);
+}
+
+QWidget* TMesgEditor::MakeAttachPage() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  Attachments_ = new QListWidget(page);
+  Attachments_->setObjectName(QStringLiteral("Attachments"));
+  layout->addWidget(Attachments_, 1);
+  auto* buttons = new QHBoxLayout;
+  const auto button = [&](const lang::TLangKey& key, const char* name) {
+    auto* b = new QPushButton(Label(key), page);
+    b->setObjectName(QString::fromLatin1(name));
+    buttons->addWidget(b);
+    return b;
+  };
+  SaveButton_ = button(lang::mesg_editor::SaveAttachment, "SaveAttachment");
+  AddButton_ = button(lang::mesg_editor::AddAttachment, "AddAttachment");
+  DeleteButton_ = button(lang::mesg_editor::DeleteAttachment, "DeleteAttachment");
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
+  // Each command reports its own failure; the list stays as it was.
+  const auto guarded = [this](auto action) {
+    return [this, action] {
+      try {
+        action(Attachments_->currentRow());
+      } catch (...) {
+        ShowFailure(std::current_exception());
+      }
+    };
+  };
+  connect(SaveButton_, &QPushButton::clicked, this,
+          guarded([this](int row) { SaveAttachment(row); }));
+  connect(AddButton_, &QPushButton::clicked, this, guarded([this](int) { AddAttachment(); }));
+  connect(DeleteButton_, &QPushButton::clicked, this,
+          guarded([this](int row) { DeleteAttachment(row); }));
+  connect(Attachments_, &QListWidget::itemDoubleClicked, this,
+          guarded([this](int row) { OpenAttachment(row); }));
+  return page;
+}
+
+QWidget* TMesgEditor::MakeAddPage() {
+  namespace f = lang::mesg_fields;
+  auto* page = new QWidget;
+  auto* grid = new QGridLayout(page);
+  const auto place = [grid](TRow& row, const lang::TLangKey& key, int line, int column, int span) {
+    PlaceRow(*grid, row, key, line, column, span);
+  };
+  AddTo_ = MakeRow("AddTo", page);
+  place(AddTo_, f::To, 0, 0, 3);
+  AddCC_ = MakeRow("AddCC", page);
+  place(AddCC_, f::CC, 1, 0, 1);
+  AddBC_ = MakeRow("AddBC", page);
+  place(AddBC_, f::BC, 1, 2, 1);
+  Sender_ = MakeRow("Sender", page);
+  place(Sender_, f::Sender, 2, 0, 1);
+  ReplyTo_ = MakeRow("ReplyTo", page);
+  place(ReplyTo_, f::ReplyTo, 2, 2, 1);
+  Organization_ = MakeRow("Organization", page);
+  place(Organization_, f::Organization, 3, 0, 1);
+  NewsGroup_ = MakeRow("NewsGroup", page);
+  place(NewsGroup_, f::NewsGroup, 3, 2, 1);
+  auto* charsetLabel = new QLabel(Label(f::Charset) + QLatin1Char(':'), page);
+  Charsets_ = new QComboBox(page);
+  Charsets_->setObjectName(QStringLiteral("Charset"));
+  for (const TCharsetListEntry& entry : quenby::CharsetList())
+    Charsets_->addItem(QString::fromLatin1(entry.Name.data(), entry.Name.size()), entry.Number);
+  charsetLabel->setBuddy(Charsets_);
+  grid->addWidget(charsetLabel, 4, 0);
+  grid->addWidget(Charsets_, 4, 1, 1, 3);
+  grid->setRowStretch(5, 1);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
+  connect(Charsets_, &QComboBox::activated, this, &TMesgEditor::CharsetChosen);
+  return page;
+}
+
+void TMesgEditor::SetReadOnly(bool readOnly) {
+  if (readOnly == ReadOnly_ || !Built_) return;
+  ReadOnly_ = readOnly;
+  for (TRow* row :
+       {&FromRealName_, &FromEmail_, &ToRealName_, &ToEmail_, &Date_, &AddTo_, &AddCC_, &AddBC_}) {
+    row->Label->setVisible(readOnly);
+    row->Edit->setVisible(readOnly);
+  }
+  for (TRow* row : {&To_, &CC_, &BC_}) {
+    row->Label->setVisible(!readOnly);
+    row->Edit->setVisible(!readOnly);
+  }
+  for (TRow* row :
+       {&FromRealName_, &FromEmail_, &ToRealName_, &ToEmail_, &Date_, &To_, &CC_, &BC_, &Subject_,
+        &AddTo_, &AddCC_, &AddBC_, &Sender_, &ReplyTo_, &Organization_, &NewsGroup_})
+    row->Edit->setReadOnly(readOnly);
+  Body_->setReadOnly(readOnly);
+  AddButton_->setEnabled(!readOnly);
+  DeleteButton_->setEnabled(!readOnly && Attachments_->count() > 0);
+}
+
+bool TMesgEditor::IsModified() const {
+  if (!Built_) return false;
+  for (const TRow* row :
+       {&To_, &CC_, &BC_, &Subject_, &Sender_, &ReplyTo_, &Organization_, &NewsGroup_})
+    if (row->Edit->isModified()) return true;
+  return Body_->document()->isModified();
+}
+
+void TMesgEditor::SetModified(bool modified) {
+  if (!Built_) return;
+  for (TRow* row :
+       {&FromRealName_, &FromEmail_, &ToRealName_, &ToEmail_, &Date_, &To_, &CC_, &BC_, &Subject_,
+        &AddTo_, &AddCC_, &AddBC_, &Sender_, &ReplyTo_, &Organization_, &NewsGroup_})
+    row->Edit->setModified(modified);
+  Body_->document()->setModified(modified);
+}
+
+void TMesgEditor::LoadMesg(const TMimeMessage& message, std::string stored) {
+  Mesg_ = message;
+  Stored_ = std::move(stored);
+  LoadMesg();
+}
+
+void TMesgEditor::ClearMesg() {
+  Mesg_.Clear();
+  Stored_.clear();
+  DisplayMesg(std::nullopt);
+}
+
+void TMesgEditor::LoadMesg() {
+  DisplayMesg(std::nullopt);
+}
+
+void TMesgEditor::NewMesg() {
+  Mesg_.Clear();
+  Stored_.clear();
+  SenderText_.clear();
+  if (!Built_) return;
+  for (TRow* row :
+       {&FromRealName_, &FromEmail_, &ToRealName_, &ToEmail_, &Date_, &To_, &CC_, &BC_, &Subject_,
+        &AddTo_, &AddCC_, &AddBC_, &Sender_, &ReplyTo_, &Organization_, &NewsGroup_})
+    row->Edit->clear();
+  Body_->document()->setUndoRedoEnabled(false);
+  Body_->clear();
+  Body_->document()->setUndoRedoEnabled(true);
+  if (RawHeader_) RawHeader_->clear();
+  Charsets_->setCurrentIndex(quenby::CharsetListIndex(DefaultMesgCharset()));
+  SetReadOnly(false);
+  AttachmentInfo_.clear();
+  ReloadAttachments();
+  SetModified(false);
+}
+
+void TMesgEditor::DisplayMesg(std::optional<TCharsetNumber> forced) {
+  if (!Built_) return;
+  const TDisplayOptions options = Options_ ? DisplayOptionsOf(*Options_) : TDisplayOptions{};
+  const TMesgDisplay d = quenby::DisplayMesg(Mesg_, options, forced);
+  {
+    const QSignalBlocker blocker(Charsets_);
+    Charsets_->setCurrentIndex(d.CharsetIndex);
+  }
+  FromRealName_.Edit->setText(Wide(d.FromRealName));
+  FromEmail_.Edit->setText(Wide(d.FromEmail));
+  ToRealName_.Edit->setText(Wide(d.ToRealName));
+  ToEmail_.Edit->setText(Wide(d.ToEmail));
+  Date_.Edit->setText(Wide(d.Date));
+  Subject_.Edit->setText(Wide(d.Subject));
+  To_.Edit->setText(Wide(d.To));
+  CC_.Edit->setText(Wide(d.CC));
+  BC_.Edit->setText(Wide(d.BC));
+  Sender_.Edit->setText(Wide(d.Sender));
+  ReplyTo_.Edit->setText(Wide(d.ReplyTo));
+  Organization_.Edit->setText(Wide(d.Organization));
+  NewsGroup_.Edit->setText(Wide(d.NewsGroups));
+  SenderText_ = d.SenderText;
+  SetReadOnly(d.ReadOnly);
+  ShowBody(d);
+  if (RawHeader_) RawHeader_->setPlainText(Wide(d.RawHeaders));
+  AttachmentInfo_ = d.Attachments;
+  ReloadAttachments();
+  SetModified(false);
+}
+
+void TMesgEditor::ShowBody(const TMesgDisplay& display) {
+  QTextDocument& document = *Body_->document();
+  Body_->setUpdatesEnabled(false);
+  document.setUndoRedoEnabled(false);
+  if (display.BodyFormat == TBodyFormat::Rtf && display.ReadOnly) {
+    SetStyledText(document, ReadRtf(display.RtfBytes));
+  } else {
+    // The text goes in at once; italics then go over the quote lines'
+    // ranges, never line by line through the cursor.
+    const TWideLines& lines = display.Body.Lines;
+    std::u16string text;
+    std::size_t size = 0;
+    for (const std::u16string& line : lines) size += line.size() + 1;
+    text.reserve(size);
+    std::vector<std::pair<int, int>> quotes;  // [start, end) in UTF-16 units
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) text += u'\n';
+      const int start = static_cast<int>(text.size());
+      text += lines[i];
+      if (!display.Body.Quote[i]) continue;
+      if (!quotes.empty() && quotes.back().second + 1 == start)
+        quotes.back().second = static_cast<int>(text.size());
+      else
+        quotes.emplace_back(start, static_cast<int>(text.size()));
+    }
+    document.setPlainText(Wide(text));
+    if (!quotes.empty()) {
+      QTextCharFormat italic;
+      italic.setFontItalic(true);
+      QTextCursor cursor(&document);
+      cursor.beginEditBlock();
+      for (const auto& [start, end] : quotes) {
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(italic);
+      }
+      cursor.endEditBlock();
+    }
+  }
+  document.setUndoRedoEnabled(!display.ReadOnly);
+  Body_->moveCursor(QTextCursor::Start);
+  Body_->setCurrentCharFormat({});
+  Body_->setUpdatesEnabled(true);
+}
+
+void TMesgEditor::ReloadAttachments() {
+  Attachments_->clear();
+  for (const TAttachmentInfo& attachment : AttachmentInfo_)
+    Attachments_->addItem(QString::fromStdString(attachment.FileName));
+  if (!AttachmentInfo_.empty()) Attachments_->setCurrentRow(0);
+  // A received message without attachments has nothing to show there; an
+  // editable one may get some.
+  Pages_->setTabEnabled(AttachPage_, !ReadOnly_ || !AttachmentInfo_.empty());
+  SaveButton_->setEnabled(!AttachmentInfo_.empty());
+  DeleteButton_->setEnabled(!ReadOnly_ && !AttachmentInfo_.empty());
+}
+
+void TMesgEditor::CharsetChosen(int index) {
+  // An editable message only takes the charset for saving.
+  if (!ReadOnly_ || index < 0) return;
+  DisplayMesg(Charsets_->itemData(index).toInt());
+}
+
+TMesgDisplay TMesgEditor::Fields() const {
+  TMesgDisplay fields;
+  fields.ReadOnly = ReadOnly_;
+  const QVariant charset = Charsets_->currentData();
+  fields.Charset = charset.isValid() ? charset.toInt() : DefaultMesgCharset();
+  fields.SenderText = SenderText_;
+  fields.To = Wide(To_.Edit->text());
+  fields.CC = Wide(CC_.Edit->text());
+  fields.BC = Wide(BC_.Edit->text());
+  fields.Subject = Wide(Subject_.Edit->text());
+  fields.Date = Wide(Date_.Edit->text());
+  fields.Sender = Wide(Sender_.Edit->text());
+  fields.ReplyTo = Wide(ReplyTo_.Edit->text());
+  fields.Organization = Wide(Organization_.Edit->text());
+  fields.NewsGroups = Wide(NewsGroup_.Edit->text());
+  // Logical lines: what the window's width wraps stays one line.
+  for (QTextBlock block = Body_->document()->begin(); block.isValid(); block = block.next())
+    fields.Body.Lines.push_back(Wide(block.text()));
+  if (fields.Body.Lines.size() == 1 && fields.Body.Lines[0].empty()) fields.Body.Lines.clear();
+  return fields;
+}
+
+void TMesgEditor::StoreMesg(TMimeMessage& message) {
+  quenby::StoreMesg(Fields(), message);
+}
+
+void TMesgEditor::SaveAsEml(const std::string& path) {
+  if (ReadOnly_) {
+    // A received message is never rebuilt from what the pane shows.
+    SaveWhole(path, Stored_.empty() ? Mesg_.Render() : Stored_);
+    return;
+  }
+  StoreMesg(Mesg_);
+  SaveMesgToFile(&Mesg_, path);
+  SetModified(false);
+}
+
+void TMesgEditor::SaveAsText(const std::string& path) {
+  SaveMesgAsText(path, Fields());
+}
+
+std::string TMesgEditor::AttachmentData(int index, std::string* name) const {
+  const TAttachmentInfo& info = AttachmentInfo_[static_cast<std::size_t>(index)];
+  if (name) *name = info.FileName;
+  return Mesg_.Parts()[info.Part].Data;
+}
+
+void TMesgEditor::SaveAttachment(int index) {
+  if (index < 0 || index >= static_cast<int>(AttachmentInfo_.size()) || !Dialogs_) return;
+  std::string name;
+  const std::string data = AttachmentData(index, &name);
+  const QString proposed = AttachmentDir_ + QString::fromStdString(name);
+  const QString path = Dialogs_->SaveFile(this, Wide(CommonText(u"SaveFile")), QString(), proposed);
+  if (path.isEmpty()) return;
+  AttachmentDir_ = QFileInfo(path).absolutePath() + QLatin1Char('/');
+  SaveWhole(path.toStdString(), data);
+}
+
+void TMesgEditor::AddAttachment() {
+  if (ReadOnly_ || !Dialogs_) return;
+  const QString path =
+      Dialogs_->OpenFile(this, Wide(CommonText(u"OpenFile")), QString(), AttachmentDir_);
+  if (path.isEmpty()) return;
+  const QFileInfo file(path);
+  AttachmentDir_ = file.absolutePath() + QLatin1Char('/');
+  Mesg_.AddAttachment(file.fileName().toStdString(), ReadRegularFile(path.toStdString()));
+  AttachmentInfo_ = MesgAttachments(Mesg_);
+  ReloadAttachments();
+  Attachments_->setCurrentRow(Attachments_->count() - 1);
+  Body_->document()->setModified(true);
+}
+
+void TMesgEditor::DeleteAttachment(int index) {
+  if (ReadOnly_ || index < 0 || index >= static_cast<int>(AttachmentInfo_.size())) return;
+  Mesg_.DeleteAttachment(static_cast<std::size_t>(index));
+  AttachmentInfo_ = MesgAttachments(Mesg_);
+  ReloadAttachments();
+  Body_->document()->setModified(true);
+}
+
+void TMesgEditor::OpenAttachment(int index) {
+  if (index < 0 || index >= static_cast<int>(AttachmentInfo_.size())) return;
+  std::string name;
+  const std::string data = AttachmentData(index, &name);
+  // The associated program gets a copy in the private temporary folder.
+  const std::string path = TempFolder() + name;
+  SaveWhole(path, data);
+  ShellOpen(path);
+}
+
+}  // namespace quenby
