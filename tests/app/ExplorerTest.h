@@ -54,6 +54,9 @@ class TExplorerTest : public ::testing::Test {
     const auto* subject = pane->findChild<QLineEdit*>(QStringLiteral("Subject"));
     return QStringLiteral("Subject: ") + subject->text() + u'\n' + pane->Body()->toPlainText();
   }
+  static bool PaneIsEmpty(TTriForm* window) {
+    return PaneText(window) == QStringLiteral("Subject: \n");
+  }
 
   TTempDir Dir_;
   TExplorerContext Context_;

@@ -206,7 +206,7 @@ TEST_F(TriFormStoresTest, PictureOfTheStoreIsWrittenAndNotBlank) {
   ASSERT_EQ(SaveWindowPicture(*window, file), "");
   QImage image(QString::fromStdString(file));
   ASSERT_FALSE(image.isNull());
-  EXPECT_FALSE(PaneText(window).isEmpty());
+  EXPECT_FALSE(PaneIsEmpty(window));
   const QRgb corner = image.pixel(0, 0);
   int differing = 0;
   for (int y = 0; y < image.height(); y += 5)

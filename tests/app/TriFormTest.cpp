@@ -552,7 +552,7 @@ TEST_F(TriFormTest, ThePaneFollowsTheListWhenItsMessageLeaves) {
     return test::WaitFor([&] {
       const TMesgItem* item = window->Items()->ItemAt(list->ItemIndex());
       return item ? PaneText(window).contains(QString::fromStdString("Body of " + item->Subject))
-                  : PaneText(window).isEmpty();
+                  : PaneIsEmpty(window);
     });
   };
   // Another mailbox: the first one's message does not stay.
@@ -572,21 +572,21 @@ TEST_F(TriFormTest, ThePaneFollowsTheListWhenItsMessageLeaves) {
   EXPECT_TRUE(inStep()) << PaneText(window).toStdString();
   list->DeleteSelection();
   EXPECT_EQ(list->Count(), 0);
-  EXPECT_TRUE(test::WaitFor([&] { return PaneText(window).isEmpty(); }));
+  EXPECT_TRUE(test::WaitFor([&] { return PaneIsEmpty(window); }));
 
   // A list emptied under the pane, as a folder that is read again.
   window->OpenLocation("/m/box");
   list->SetItemIndex(2);
   ASSERT_TRUE(inStep());
   window->Items()->Clear();
-  EXPECT_TRUE(test::WaitFor([&] { return PaneText(window).isEmpty(); }));
+  EXPECT_TRUE(test::WaitFor([&] { return PaneIsEmpty(window); }));
 
   // Another kind.
   window->OpenLocation("/m/box");
   list->SetItemIndex(0);
   ASSERT_TRUE(inStep());
   window->SetMesgExplKind(ekEmlFiles);
-  EXPECT_TRUE(PaneText(window).isEmpty());
+  EXPECT_TRUE(PaneIsEmpty(window));
 }
 
 TEST_F(TriFormTest, CountsAndProgressMoveWhileALoadIsHeldAtABatch) {
