@@ -96,8 +96,11 @@ int RunSpeak(const TCommandLine& line, TPrinter& printer) {
   queue.RunUntil([&] { return !reader.SpeakMode(); }, std::chrono::hours(24));
   if (!error.empty()) throw std::runtime_error("speech failed: " + error);
   if (!line.WavFile.empty()) {
+    // The rate takes the engine's lock, which its callback holds while it
+    // takes samplesMutex: ask first.
+    const std::int32_t rate = TEspeakFamily::SampleRate();
     std::lock_guard lock(samplesMutex);
-    SaveFileWhole(line.WavFile, WavFileBytes(samples, TEspeakFamily::SampleRate()));
+    SaveFileWhole(line.WavFile, WavFileBytes(samples, rate));
   }
   return 0;
 }

@@ -17,8 +17,10 @@ namespace {
 // Families by client id, for the library's callbacks.
 std::mutex TableMutex;
 std::map<int, TSpeechdFamily*>& Table() {
-  static std::map<int, TSpeechdFamily*> table;
-  return table;
+  // Never destroyed: a family abandoned to a detached thread may still
+  // erase itself while the process exits.
+  static auto* table = new std::map<int, TSpeechdFamily*>;
+  return *table;
 }
 
 void Dispatch(std::size_t msgId, std::size_t clientId, SPDNotificationType type, const char* mark) {
