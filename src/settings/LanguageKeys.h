@@ -84,6 +84,8 @@ namespace mesg_expl {
 inline constexpr TLangKey StatusBar = Named(u"MesgExpl", u"StatusBar");
 inline constexpr TLangKey Exported = Named(u"MesgExpl", u"Exported");
 inline constexpr TLangKey CannotOpenAddress = Named(u"MesgExpl", u"CannotOpenAddress");
+// The message window's question before a changed message is closed or replaced.
+inline constexpr TLangKey Confirm = Named(u"MesgExpl", u"Confirm");
 }  // namespace mesg_expl
 
 namespace mesg_expl_type {
