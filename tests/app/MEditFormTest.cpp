@@ -239,8 +239,12 @@ TEST_F(MEditFormTest, ClosingAChangedMessageAsksAndOnlyASavedOneCloses) {
     bool StaysOpen;
   } cases[] = {
       // A text is no copy of the message: the window stays.
-      {"YesAsText", mrYes, "m.txt", true},   {"YesAsMessage", mrYes, "m.eml", false},
-      {"YesThenCancelled", mrYes, "", true}, {"No", mrNo, nullptr, false},
+      {"YesAsText", mrYes, "m.txt", true},
+      {"YesAsMessage", mrYes, "m.eml", false},
+      {"YesThenCancelled", mrYes, "", true},
+      // The failure is said, and the message stays changed and open.
+      {"YesButUnwritable", mrYes, "no-such-folder/m.eml", true},
+      {"No", mrNo, nullptr, false},
       {"Cancel", mrCancel, nullptr, true},
   };
   for (const auto& c : cases) {
@@ -259,14 +263,19 @@ TEST_F(MEditFormTest, ClosingAChangedMessageAsksAndOnlyASavedOneCloses) {
     Activate(window);
     QTest::keyClick(window->MesgPane()->Body(), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(Shown_.size(), 1);
+    const bool unwritable = c.SaveAs && std::string_view(c.SaveAs).starts_with("no-such");
+    ASSERT_EQ(Shown_.size(), unwritable ? 2 : 1);
+    if (unwritable) {
+      EXPECT_TRUE(Shown_.back().contains(QString::fromStdString(folder + "/" + c.SaveAs)))
+          << Shown_.back().toStdString();
+    }
     EXPECT_EQ(!guard.isNull(), c.StaysOpen);
     EXPECT_EQ(Dialogs_.Proposed.size(), c.SaveAs ? 1u : 0u);
     if (c.SaveAs) {
       EXPECT_EQ(fs::path(Dialogs_.Proposed.back().toStdString()).filename(), "re  re  lunch.eml");
     }
     const auto written = Contents(folder);
-    if (c.SaveAs && *c.SaveAs) {
+    if (c.SaveAs && *c.SaveAs && !unwritable) {
       ASSERT_EQ(written.size(), 1u);
       EXPECT_NE(written.begin()->second.find("At noon."), std::string::npos);
     } else {
@@ -274,6 +283,7 @@ TEST_F(MEditFormTest, ClosingAChangedMessageAsksAndOnlyASavedOneCloses) {
     }
     if (guard) {
       // Still changed: the next close asks again; No lets it go.
+      EXPECT_TRUE(window->MesgPane()->IsModified());
       Answers_ = {mrNo};
       EXPECT_TRUE(window->close());
     }
