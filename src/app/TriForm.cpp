@@ -401,7 +401,7 @@ void TTriForm::OpenItem(TMesgItem* item) {
   bool digest;
   {
     TReadLock read(Items()->Lock());
-    digest = IsDigestSubjectText(item->Subject);
+    digest = IsDigestSubjectText(item->Subject());
   }
   if (!digest) {
     if (Context_.Options && Context_.Options->MessageEditorType == meExternal)

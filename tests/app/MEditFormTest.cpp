@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 #include <QTest>
 #include <deque>
@@ -218,9 +217,9 @@ TEST_F(MEditFormTest, NewMessageWithAnAttachmentSavedAndOpenedAgainKeepsItsField
   EXPECT_EQ(Field(again, "To")->text(), QStringLiteral("you@example.com"));
   EXPECT_EQ(Field(again, "Subject")->text(), QStringLiteral("Re: plans 2.0"));
   EXPECT_EQ(again->MesgPane()->Body()->toPlainText(), QStringLiteral("See the list."));
-  QListWidget* attachments = again->MesgPane()->AttachmentList();
-  ASSERT_EQ(attachments->count(), 1);
-  EXPECT_EQ(attachments->item(0)->text(), QStringLiteral("list.txt"));
+  const auto& attachments = again->MesgPane()->Attachments();
+  ASSERT_EQ(attachments.size(), 1u);
+  EXPECT_EQ(attachments[0].FileName, "list.txt");
   const std::size_t dialogs = Dialogs_.Proposed.size();
   // An editable message saves back to its file without asking.
   again->MesgPane()->Body()->moveCursor(QTextCursor::End);
