@@ -133,13 +133,12 @@ void TThreadDialog::ShowProgress() {
 
 TOverwriteAnswer TThreadDialog::AskOverwrite(const std::string& target) {
   const std::size_t slash = target.find_last_of('/');
-  const std::u16string text =
-      FormatText(SectionTextByName(kOverwriteText, kSection),
-                 {target.substr(slash + 1), target.substr(0, slash + 1)});
+  const std::u16string text = FormatText(SectionTextByName(kOverwriteText, kSection),
+                                         {target.substr(slash + 1), target.substr(0, slash + 1)});
   QApplication::beep();
-  switch (MessageDialog(ToQString(text), TMsgDlgType::Confirmation,
-                        {TMsgDlgBtn::Yes, TMsgDlgBtn::YesToAll, TMsgDlgBtn::Ignore,
-                         TMsgDlgBtn::Cancel})) {
+  switch (MessageDialog(
+      ToQString(text), TMsgDlgType::Confirmation,
+      {TMsgDlgBtn::Yes, TMsgDlgBtn::YesToAll, TMsgDlgBtn::Ignore, TMsgDlgBtn::Cancel})) {
     case mrYes: return TOverwriteAnswer::Yes;
     case mrYesToAll: return TOverwriteAnswer::YesToAll;
     case mrIgnore: return TOverwriteAnswer::Ignore;
