@@ -52,11 +52,9 @@ class TDropNotice {
   QPointer<TMesgListView> View_;
 };
 
-// The file name of a message dropped as data: written into the private
-// temporary folder, then copied like any dropped file.
-std::string WriteMessageData(const QByteArray& message, std::uint64_t serial) {
-  const std::string folder = TempFolder() + "drop-" + std::to_string(serial) + "/";
-  std::filesystem::create_directories(folder);
+// A message dropped as data, written as a file into folder, to be copied
+// like any dropped file.
+std::string WriteMessageData(const QByteArray& message, const std::string& folder) {
   TDragFile file;
   file.Name = UniqueDragNames({""}).front();
   file.Stream = std::make_unique<TFastMemoryStream>();
@@ -93,7 +91,17 @@ void MakeLinks(const std::string& folder, const std::vector<std::string>& paths)
 
 TVirtualDrop::TVirtualDrop() = default;
 
-TVirtualDrop::~TVirtualDrop() = default;
+TVirtualDrop::~TVirtualDrop() {
+  std::error_code ignored;
+  for (const std::string& folder : TempFolders_) std::filesystem::remove_all(folder, ignored);
+}
+
+std::string TVirtualDrop::NewTempFolder(const char* kind) {
+  std::string folder = TempFolder() + kind + std::to_string(Serial_) + "/";
+  std::filesystem::create_directories(folder);
+  TempFolders_.push_back(folder);
+  return folder;
+}
 
 void TVirtualDrop::Clear() {
   Files_.clear();
@@ -124,9 +132,7 @@ std::unique_ptr<QMimeData> TVirtualDrop::PreparedMimeData(bool realFiles, bool c
     content.Cut = cut;
   } else {
     if (TempPaths_.empty() && !Files_.empty()) {
-      const std::string folder = TempFolder() + "drag-" + std::to_string(Serial_) + "/";
-      std::filesystem::create_directories(folder);
-      TempPaths_ = WriteDragFiles(Files_, folder);
+      TempPaths_ = WriteDragFiles(Files_, NewTempFolder("drag-"));
     }
     content.Files = TempPaths_;
     if (Files_.size() == 1)
@@ -211,7 +217,7 @@ void TVirtualDrop::Execute(TMesgListView& target, TDropKind kind, const TDropOff
       CopyFiles(how.Folder, offer.Files, kind == TDropKind::MoveFiles, &target);
       break;
     case TDropKind::WriteMessageData:
-      CopyFiles(how.Folder, {WriteMessageData(message, Serial_)}, false, &target);
+      CopyFiles(how.Folder, {WriteMessageData(message, NewTempFolder("drop-"))}, false, &target);
       break;
     case TDropKind::ImportOwnStreams: ImportOwnStreams(how.StreamHandler); break;
     case TDropKind::ImportFiles:

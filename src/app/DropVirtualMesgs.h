@@ -63,10 +63,14 @@ class TVirtualDrop : public QObject, public IMesgDragService, public IMesgDragSi
   void Execute(TMesgListView& target, TDropKind kind, const TDropOffer& offer,
                const QByteArray& message);
   void ImportOwnStreams(const std::function<void(TStream&)>& handler);
+  std::string NewTempFolder(const char* kind);
 
   std::vector<TDragFile> Files_;
   std::vector<std::string> RealPaths_;  // per file: its own path, for message files
   std::vector<std::string> TempPaths_;  // the files written out, once per drag
+  // The folders of written files, kept while a paste elsewhere may read
+  // them and removed at exit.
+  std::vector<std::string> TempFolders_;
   std::uint64_t Serial_ = 0;
   bool Busy_ = false;
   QPointer<TMesgListView> DragView_;

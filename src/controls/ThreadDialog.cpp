@@ -1,5 +1,7 @@
 #include "controls/ThreadDialog.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -127,7 +129,8 @@ void TThreadDialog::ShowProgress() {
   Percent_->setText(
       ToQString(FormatText(SectionTextByName(kPercentText, kSection), {CopyPercent(done, size)})));
   const TProgressBarScale scale = ProgressBarScale(done, size);
-  Bar_->setRange(0, scale.Range);
+  // A range of 0 would make the bar a busy indicator before the first file.
+  Bar_->setRange(0, std::max(scale.Range, 1));
   Bar_->setValue(scale.Position);
 }
 

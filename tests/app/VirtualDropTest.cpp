@@ -13,7 +13,9 @@
 #include <QUrl>
 
 #include <sys/stat.h>
+
 #include <unistd.h>
+#include <filesystem>
 
 #include "QtWait.h"
 #include "TempDir.h"
@@ -237,6 +239,23 @@ TEST_F(VirtualDrop, ADragIsTakenOnlyByAListWhoseStoreTakesDrops) {
   readOnly->SetItems(std::make_unique<TMesgItems>());
   Service.SetDropTarget(*readOnly, true);
   EXPECT_FALSE(enter(*readOnly));
+}
+
+// The messages written out for other programs stay while a paste may read
+// them, and go with the service at exit.
+TEST_F(VirtualDrop, TheFilesWrittenForADragGoAtExit) {
+  std::string written;
+  {
+    TVirtualDrop service;
+    SetMesgDragService(&service);
+    auto list = MemoryList({"a"});
+    Select(*list, {0});
+    list->Copy();
+    written = QApplication::clipboard()->mimeData()->urls().value(0).toLocalFile().toStdString();
+    EXPECT_EQ(ReadAll(written), Message("a"));
+    SetMesgDragService(&Service);
+  }
+  EXPECT_FALSE(std::filesystem::exists(written));
 }
 
 }  // namespace
