@@ -102,7 +102,7 @@ TEST(PrepareDrag, WritesTheFilesWithTheirNamesBytesAndTimes) {
   TMesgItems items;
   for (const char* body : {"one\r\n", "two\r\n"}) {
     auto* item = new TTextMesgItem(&items, std::string("Subject: Same\r\n\r\n") + body);
-    item->Subject = "Same";
+    item->SetSubject("Same");
     item->DateReceived = 36527.25;
     items.Add(item);
   }
