@@ -44,7 +44,8 @@ std::string Message(const std::string& subject) {
 std::vector<std::string> Subjects(const TMesgItems& items) {
   TReadLock read(items.Lock());
   std::vector<std::string> subjects;
-  for (std::int32_t i = 0; i < items.Count(); ++i) subjects.emplace_back(items.ItemAt(i)->Subject());
+  for (std::int32_t i = 0; i < items.Count(); ++i)
+    subjects.emplace_back(items.ItemAt(i)->Subject());
   return subjects;
 }
 
