@@ -33,6 +33,7 @@
 #include "model/FastMemoryStream.h"
 #include "model/mail/MesgItems.h"
 #include "model/mail/qt/FolderTreeView.h"
+#include "model/mail/qt/MesgDragService.h"
 #include "model/mail/qt/MesgListView.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -238,6 +239,8 @@ void TTriForm::SetMesgExplKind(TMesgExplKind kind) {
   if (Store_) {
     MesgList_->SetItems(Store_->MakeCollection());
     MesgList_->StoreKind = static_cast<std::uint8_t>(ExplKindStoreKind(kind));
+    if (IMesgDragService* service = MesgDragService())
+      service->SetDropTarget(*MesgList_, ExplKindAcceptsDrops(kind));
     Store_->OnFolderChanged = [this] {
       ErrorReported_ = false;
       Manager().RenumberWindows();
