@@ -15,10 +15,10 @@
 #include <set>
 #include <thread>
 
+#include "FindDialogAnswer.h"
 #include "QtWait.h"
 #include "TempDir.h"
 #include "TestMesgItems.h"
-#include "controls/FindDialog.h"
 #include "controls/MessageForm.h"
 #include "model/mail/qt/MesgEvents.h"
 #include "model/mail/qt/MesgFind.h"
@@ -576,7 +576,7 @@ TEST_F(MesgListViewTest, FindSearchesTheVisibleFieldsAndSaysWhenNothingMatches) 
     return box.DefaultResult();
   });
   int asked = 0;
-  SetFindDialogAnswerer([&](QString& text, TFindOptions& options) {
+  test::AnswerFindDialog([&](QString& text, TFindOptions& options) {
     ++asked;
     text = QStringLiteral("REPORT");
     options.MatchCase = false;
@@ -584,7 +584,7 @@ TEST_F(MesgListViewTest, FindSearchesTheVisibleFieldsAndSaysWhenNothingMatches) 
   });
   struct TRestore {
     ~TRestore() {
-      SetFindDialogAnswerer({});
+      SetDialogAnswerer({});
       SetMessageBoxAnswerer({});
     }
   } restore;
@@ -603,7 +603,7 @@ TEST_F(MesgListViewTest, FindSearchesTheVisibleFieldsAndSaysWhenNothingMatches) 
   EXPECT_TRUE(View.FindString(QStringLiteral("привет")));
   EXPECT_EQ(View.ItemIndex(), 2) << "caseless beyond ASCII";
 
-  SetFindDialogAnswerer([&](QString& text, TFindOptions& options) {
+  test::AnswerFindDialog([&](QString& text, TFindOptions& options) {
     text = QStringLiteral("Report");
     options.MatchCase = true;
     return true;
