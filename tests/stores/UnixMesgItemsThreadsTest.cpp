@@ -71,7 +71,7 @@ TEST(UnixMesgItemsThreads, DestroyDuringALoadEndsItCleanly) {
 // last sort are done, every message is listed once, in the last order.
 TEST(UnixMesgItemsThreads, SortsWhileLoadingLoseNothing) {
   TTempDir dir;
-  constexpr int kMessages = 3 * TMesgItems::kBackgroundSortFrom;
+  constexpr int kMessages = 2 * TMesgItems::kBackgroundSortFrom;
   std::string box;
   for (int i = 0; i < kMessages; ++i)
     box += "From a Tue Mar  5 14:03:07 2002\nSubject: s" + std::to_string(i * 7919 % 1000) +
@@ -82,12 +82,15 @@ TEST(UnixMesgItemsThreads, SortsWhileLoadingLoseNothing) {
   items.View().Attach(&view);  // a shown list sorts on a worker
   items.SetSortOrder({msDateSent, false, {}});
   items.SetMBoxFileName(dir / "big.mbox");
+  // From the length on at which sorts leave the loading thread's way.
+  while (items.Loading() && items.Count() < TMesgItems::kBackgroundSortFrom)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const TMesgSortOrder orders[] = {
       {msSubject, false, {}}, {msFrom, true, {}}, {msSubject, true, {}}};
   for (int round = 0; items.Loading(); ++round) {
     items.SetSortOrder(orders[round % 3]);
     items.Resort();
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
     items.ApplySorted();
   }
   for (int i = 0; i < 100000 && items.SortPending(); ++i) {

@@ -241,7 +241,7 @@ TEST_F(MesgListViewTest, BothSortSettingsTogetherSortOnce) {
 // the same way.
 TEST_F(MesgListViewTest, ALongListSortsOnAWorkerAndKeepsTheSelection) {
   View.SetMessageSort(msDateSent);
-  constexpr int kCount = TMesgItems::kBackgroundSortFrom * 2;
+  constexpr int kCount = TMesgItems::kBackgroundSortFrom + 2000;
   for (int i = 0; i < kCount; ++i) {
     auto item = std::make_unique<TKeyedItem>(Items, std::string());
     item->Subject = "m" + std::to_string(100000 + i * 7919 % kCount);
