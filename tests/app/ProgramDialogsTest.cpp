@@ -132,7 +132,7 @@ class ListDialogs : public ProgramDialogs {
     Items->BeginUpdate();
     for (int i = 0; i < count; ++i) {
       auto* item = new test::TTextMesgItem(Items, {});
-      item->Subject = "s" + std::to_string(100000 + i);
+      item->SetSubject("s" + std::to_string(100000 + i));
       item->DateSent = count - i;
       Items->Add(item);
     }
@@ -234,7 +234,7 @@ TEST_F(ListDialogs, SortDialogPreselectsAndSortsOnceOnOk) {
   EXPECT_TRUE(View.InvertSort());
   // A list this long is sorted on a worker and swapped in when done.
   ASSERT_TRUE(test::WaitFor([&] { return !Items->SortPending(); }, 60000));
-  EXPECT_EQ(Items->ItemAt(0)->Subject, "s199999");
+  EXPECT_EQ(Items->ItemAt(0)->Subject(), "s199999");
   EXPECT_FALSE(EditMessageSort(nullptr));
 }
 

@@ -52,12 +52,12 @@ double NumberOf(const TMesgItem& item, TMailColumnType type) {
 
 std::string TextOf(const TMesgItem& item, TMailColumnType type) {
   switch (type) {
-    case mcFromRealName: return item.FromRealName;
-    case mcToRealName: return item.ToRealName;
+    case mcFromRealName: return std::string(item.FromRealName());
+    case mcToRealName: return std::string(item.ToRealName());
     case mcFromEmail:
     case mcToEmail: {
       // Small ASCII letters: bytes then order as CompareByField's addresses.
-      std::string address = type == mcFromEmail ? item.FromEMail : item.ToEmail;
+      std::string address(type == mcFromEmail ? item.FromEMail() : item.ToEmail());
       for (char& c : address)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
       return address;
@@ -206,7 +206,7 @@ void TMesgSortKeys::Read(std::size_t i, const TMesgItem& item) {
     Made_.resize(Size());
     if (OwnSubjects_.empty()) OwnSubjects_.resize(Size());
   }
-  SubjectTexts_[i] = item.Subject;
+  SubjectTexts_[i] = item.Subject();
   Made_[i] = true;
 }
 

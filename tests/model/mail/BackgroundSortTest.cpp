@@ -49,8 +49,8 @@ constexpr int kItems = TMesgItems::kBackgroundSortFrom + 1000;
 // different cycles, so every order differs from the others.
 std::unique_ptr<TTextMesgItem> NewItem(TMesgItems& items, int i) {
   auto item = std::make_unique<TTextMesgItem>(&items, std::to_string(i));
-  item->Subject = "subject " + std::to_string(i * 7919 % 1000);
-  item->FromRealName = "Sender " + std::to_string(i * 104729 % 97);
+  item->SetSubject("subject " + std::to_string(i * 7919 % 1000));
+  item->SetFromRealName("Sender " + std::to_string(i * 104729 % 97));
   item->DateSent = i * 31 % 5000;
   return item;
 }
@@ -106,7 +106,7 @@ TEST_F(BackgroundSort, MergesWhatJoinedLeftOrChangedMeanwhile) {
     gone2 = static_cast<TTextMesgItem*>(Items.ItemAt(500))->Text;
     Items.Delete(500);
     auto* changed = static_cast<TTextMesgItem*>(Items.ItemAt(42));
-    changed->Subject = "aaa first";
+    changed->SetSubject("aaa first");
     changed->Text = "changed";
     Items.Reposition(42);
   }
