@@ -1,7 +1,10 @@
 #include "app/ExplorerSpeech.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
 
 #include "app/QtSpeechDispatcher.h"
 #include "app/SpeechDialogs.h"
@@ -23,10 +26,19 @@ QString Q(const std::u16string& text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// What an edit shows, one character per line break: caret positions count
+// in it one to one.
+QString EditText(const QWidget* edit) {
+  if (const auto* line = qobject_cast<const QLineEdit*>(edit)) return line->text();
+  if (const auto* text = qobject_cast<const QTextEdit*>(edit)) return text->toPlainText();
+  return {};
+}
+
 }  // namespace
 
-TExplorerSpeech::TExplorerSpeech(QWidget& window, TMesgListView& list, TSpeechOptions* options)
-    : Window_(window), List_(list), Options_(options) {
+TExplorerSpeech::TExplorerSpeech(QWidget& window, TMesgListView& list,
+                                 std::function<QWidget*()> pane, TSpeechOptions* options)
+    : Window_(window), List_(list), Pane_(std::move(pane)), Options_(options) {
   const std::pair<const char*, void (TExplorerSpeech::*)()> handlers[] = {
       {"ASpeechEngines", &TExplorerSpeech::ShowEngines},
       {"AFieldsToSpeech", &TExplorerSpeech::ShowFields},
@@ -109,9 +121,10 @@ std::int64_t TExplorerSpeech::SelectedIndex() const {
 void TExplorerSpeech::Select(std::int64_t index) {
   List_.clearSelection();
   List_.SetItemIndex(static_cast<std::int32_t>(index));
-  TMesgItems& items = List_.MesgItems();
   TMimeMessage message;
-  {
+  // The selection loaded the pane, which the reader then reads.
+  if (!Pane_()) {
+    TMesgItems& items = List_.MesgItems();
     TReadLock read(items.Lock());
     if (TMesgItem* item = items.ItemAt(static_cast<std::int32_t>(index)))
       item->LoadMessage(message, false);
@@ -119,8 +132,48 @@ void TExplorerSpeech::Select(std::int64_t index) {
   Message_ = std::move(message);
 }
 
+QWidget* TExplorerSpeech::FieldEdit(TPaneField field) const {
+  QWidget* pane = Pane_();
+  if (!pane) return nullptr;
+  const auto edit = [pane](const char* name) {
+    return pane->findChild<QWidget*>(QLatin1String(name));
+  };
+  // A sender or recipient without a name shows only the address, which is
+  // then read (and followed) for the name.
+  const auto named = [&edit](const char* name, const char* address) {
+    QWidget* found = edit(name);
+    return EditText(found).isEmpty() ? edit(address) : found;
+  };
+  switch (field) {
+    case TPaneField::SenderName: return named("FromRealName", "FromEmail");
+    case TPaneField::SenderAddress: return edit("FromEmail");
+    case TPaneField::FirstRecipient: return named("ToRealName", "ToEmail");
+    // The list on the further fields' page: the header's To row is hidden
+    // for a received message.
+    case TPaneField::Recipients: return edit("AddTo");
+    case TPaneField::Date: return edit("Date");
+    case TPaneField::Subject: return edit("Subject");
+    case TPaneField::Body: return edit("Body");
+  }
+  return nullptr;
+}
+
 std::u16string TExplorerSpeech::FieldText(TPaneField field) const {
+  if (Pane_()) return EditText(FieldEdit(field)).toStdU16String();
   return MesgFieldText(Message_, field);
+}
+
+void TExplorerSpeech::SetCaret(TPaneField field, std::int32_t offset) {
+  QWidget* edit = FieldEdit(field);
+  const int at = std::max(offset, 0);
+  if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+    line->deselect();
+    line->setCursorPosition(std::min(at, static_cast<int>(line->text().size())));
+  } else if (auto* text = qobject_cast<QTextEdit*>(edit)) {
+    QTextCursor cursor(text->document());
+    cursor.setPosition(std::min(at, text->document()->characterCount() - 1));
+    text->setTextCursor(cursor);  // and scrolls the word into view
+  }
 }
 
 }  // namespace quenby

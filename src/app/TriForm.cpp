@@ -142,7 +142,7 @@ TTriForm::TTriForm(TManagerForm& manager, const TExplorerContext& context)
   });
   BuildMenus();
   Speech_ = std::make_unique<TExplorerSpeech>(
-      *this, *MesgList_,
+      *this, *MesgList_, [this] { return Pane_ ? Pane_->Widget() : nullptr; },
       Context_.Options ? dynamic_cast<TSpeechOptions*>(Context_.Options->SpeechOptions())
                        : nullptr);
   InitCommonMenus();
