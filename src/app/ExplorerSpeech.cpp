@@ -15,8 +15,8 @@
 #include "settings/FormatText.h"
 #include "settings/GlobStrings.h"
 #include "settings/LanguageKeys.h"
-#include "settings/WideText.h"
 #include "speech/MesgFieldTexts.h"
+#include "speech/SpeechStatus.h"
 
 namespace quenby {
 
@@ -54,6 +54,8 @@ TExplorerSpeech::TExplorerSpeech(QWidget& window, TMesgListView& list,
   Reader_ = std::make_unique<TMesgReader>(*Options_, *this, *this, *Dispatcher_,
                                           TReaderTexts::FromLanguage());
   Reader_->OnStateChanged = [this] { UpdateActions(); };
+  // The engine speaking for another window turns this one's actions too.
+  Subscription_ = Options_->Subscribe([this] { UpdateActions(); });
   Reader_->OnError = [](const std::string& error) {
     ShowError(Q(FormatText(LangText(lang::synth_dlg::Failed), {error})));
   };
@@ -71,6 +73,7 @@ TExplorerSpeech::TExplorerSpeech(QWidget& window, TMesgListView& list,
 
 // A window closed while reading stops first, its own speech only.
 TExplorerSpeech::~TExplorerSpeech() {
+  if (Options_) Options_->Unsubscribe(Subscription_);
   Reader_.reset();
 }
 
@@ -87,16 +90,21 @@ void TExplorerSpeech::UpdateActions() {
       {"APauseSpeak", state.Pause},      {"AResumeSpeak", state.Resume}};
   for (const auto& [name, on] : rows)
     if (QAction* action = Action(name)) action->setEnabled(on);
+  QString why;
+  if (Options_) why = Q(SpeechUnavailableReason(*Options_));
+  if (QAction* item = Action("ASpeechState")) {
+    item->setText(QString(why).replace(QLatin1Char('&'), QLatin1String("&&")));
+    item->setVisible(!why.isEmpty());
+  }
+  if (QAction* start = Action("AStartSpeak")) start->setStatusTip(why);
 }
 
 void TExplorerSpeech::ShowEngines() {
-  if (Options_->Probed() && !Options_->Available(efSapi4) && !Options_->Available(efSapi5)) {
-    std::u16string reasons;
-    for (TEngineFamily family : {efSapi4, efSapi5}) {
-      if (!reasons.empty()) reasons += u"; ";
-      reasons += Utf8ToUtf16(Options_->ProbeError(family));
-    }
-    ShowError(Q(FormatText(LangText(lang::synth_dlg::NoEngine), {reasons})));
+  // The dialog would offer nothing: say why instead.
+  std::vector<std::u16string> voices;
+  Options_->ListEngines(&voices);
+  if (Options_->Probed() && voices.empty()) {
+    ShowError(Q(SpeechUnavailableReason(*Options_)));
     return;
   }
   ShowEngineDialog(*Options_, &Window_);

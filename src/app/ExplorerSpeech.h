@@ -51,7 +51,8 @@ class TExplorerSpeech : public IReaderList, public IReaderPane {
   TSpeechOptions* Options_;
   std::unique_ptr<ISpeechDispatcher> Dispatcher_;
   std::unique_ptr<TMesgReader> Reader_;
-  TMimeMessage Message_;  // the message being read while there is no pane
+  std::uint64_t Subscription_ = 0;  // to the engine's state
+  TMimeMessage Message_;            // the message being read while there is no pane
 };
 
 }  // namespace quenby

@@ -207,7 +207,7 @@ inline constexpr TLangKey MesgNumb = Named(kSection, u"MesgNumb");
 
 namespace synth_dlg {
 // The speech engine dialog, and the window's speech messages ("%s" the
-// engine's reason).
+// engine's reason; NoVoice is one of them).
 inline constexpr std::u16string_view kSection = u"SynthDlg";
 inline constexpr TLangKey Title = Named(kSection, u"Title");
 inline constexpr TLangKey Engines = Named(kSection, u"Engines");
@@ -218,6 +218,9 @@ inline constexpr TLangKey Phrase = Named(kSection, u"Phrase");
 inline constexpr TLangKey Test = Named(kSection, u"Test");
 inline constexpr TLangKey Failed = Named(kSection, u"Failed");
 inline constexpr TLangKey NoEngine = Named(kSection, u"NoEngine");
+inline constexpr TLangKey NoVoice = Named(kSection, u"NoVoice");
+inline constexpr TLangKey NotChosen = Named(kSection, u"NotChosen");
+inline constexpr TLangKey Probing = Named(kSection, u"Probing");
 }  // namespace synth_dlg
 
 namespace edit_dlg {

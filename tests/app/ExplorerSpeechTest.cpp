@@ -1,10 +1,14 @@
 // Reading aloud in explorer windows on the offscreen platform, over a fake
 // engine family whose events the test raises: the carets of the pane's
-// fields following the spoken words.
+// fields following the spoken words, the Speak! menu's actions in two
+// windows sharing the engine, and the menu saying why it cannot read.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -24,17 +28,6 @@ namespace {
 
 using test::TFakeSpeechFamily;
 
-struct TDispatcherHolder {
-  TQtSpeechDispatcher Dispatcher;
-};
-
-// The program's speech options over one fake family with the voice "Voice".
-class TFakeSpeechOptions : private TDispatcherHolder, public TSpeechOptions {
- public:
-  explicit TFakeSpeechOptions(std::unique_ptr<TFakeSpeechFamily> family)
-      : TSpeechOptions(TSpeechFamilies{std::move(family), nullptr}, Dispatcher) {}
-};
-
 std::string Mail(const std::string& from, const std::string& subject, const std::string& body) {
   return "From: " + from + "\r\nTo: Bob <bob@x.org>\r\nSubject: " + subject +
          "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body;
@@ -45,7 +38,9 @@ class ExplorerSpeech : public test::TExplorerTest {
   void SetUp() override {
     TExplorerTest::SetUp();
     Boxes_ = {{"/m/box",
-               {{"k1", Mail("Ann Example <ann@x.org>", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9D\x84\x9E aus Wien",
+               {{"k1", Mail("Ann Example <ann@x.org>",
+                            "Gr\xC3\xBC\xC3\x9F"
+                            "e \xF0\x9D\x84\x9E aus Wien",
                             "First line\r\nsecond \xF0\x9D\x84\x9E line\r\nthird\r\n")},
                 {"k2", Mail("cy@x.org", "Other", "Bye\r\n")}}}};
     Stores_[ekUnixBox] = [this] { return std::make_unique<test::TTestStore>(Boxes_, false); };
@@ -54,7 +49,7 @@ class ExplorerSpeech : public test::TExplorerTest {
     Engine_ = family.get();
     TOptionsFactories factories;
     factories.SpeechOptions = [&family] {
-      return std::make_unique<TFakeSpeechOptions>(std::move(family));
+      return MakeQtSpeechOptions(TSpeechFamilies{std::move(family), nullptr});
     };
     Options_ = std::make_unique<TOptions>(Registry_, Dialogs_, std::move(factories));
     Speech_ = static_cast<TSpeechOptions*>(Options_->SpeechOptions());
@@ -72,6 +67,21 @@ class ExplorerSpeech : public test::TExplorerTest {
   }
   static QAction* Action(TTriForm* window, const char* name) {
     return window->findChild<QAction*>(QString::fromLatin1(name));
+  }
+  // The enabled Speak! actions: Engines, Fields, Start, stOp, Pause, Resume.
+  static std::string Enabled(TTriForm* window) {
+    const std::pair<const char*, char> actions[] = {
+        {"ASpeechEngines", 'E'}, {"AFieldsToSpeech", 'F'}, {"AStartSpeak", 'S'},
+        {"AStopSpeak", 'O'},     {"APauseSpeak", 'P'},     {"AResumeSpeak", 'R'}};
+    std::string on;
+    for (const auto& [name, letter] : actions)
+      on += Action(window, name)->isEnabled() ? letter : '-';
+    return on;
+  }
+  static void Keys(TTriForm* window, Qt::Key key) {
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, key, Qt::ControlModifier | Qt::ShiftModifier);
   }
   static TMesgEditor* Pane(TTriForm* window) {
     return static_cast<TMesgEditor*>(window->MesgPane()->Widget());
@@ -151,6 +161,63 @@ TEST_F(ExplorerSpeech, TheCaretFollowsTheSpokenWordInThePanesFields) {
 
   Finish(window);  // the next message: the one after the user's choice is none
   EXPECT_FALSE(Action(window, "AStopSpeak")->isEnabled());
+}
+
+TEST_F(ExplorerSpeech, TheActionsFollowTheEngineInEveryWindow) {
+  Speech_->FromAddr = Speech_->ToAddr = oaNone;
+  Speech_->Date = Speech_->MesgNumber = false;
+  Speech_->Subj = soNever;
+  TTriForm* a = OpenBox();
+  TTriForm* b = OpenBox();
+  EXPECT_EQ(Enabled(a), "EFS---");
+  Keys(a, Qt::Key_S);
+  ASSERT_EQ(Engine_->Spoken.size(), 1u) << "Ctrl+Shift+S starts";
+  // The other window learns at once that the engine is taken, not when
+  // its menu next opens.
+  EXPECT_EQ(Enabled(a), "---O--");
+  EXPECT_EQ(Enabled(b), "------");
+
+  Engine_->Sink->OnStart(Engine_->LastId);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Enabled(a), "---OP-");
+  Keys(a, Qt::Key_P);
+  EXPECT_EQ(Enabled(a), "---O-R");
+  Keys(a, Qt::Key_R);
+  EXPECT_EQ(Engine_->Calls, (std::vector<std::string>{"pause", "resume"}));
+
+  // Between two messages the engine is free: b starts and takes it over.
+  Engine_->Sink->OnEnd(Engine_->LastId);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Enabled(b), "EFS---");
+  Action(b, "AStartSpeak")->trigger();
+  ASSERT_EQ(Engine_->Spoken.size(), 2u);
+  EXPECT_EQ(Enabled(a), "------") << "a stopped reading";
+  EXPECT_EQ(Enabled(b), "---O--");
+  QCoreApplication::processEvents();  // a's next message is not read
+  EXPECT_EQ(Engine_->Spoken.size(), 2u);
+  delete a;  // nor does closing a stop b
+  EXPECT_EQ(Engine_->Calls.size(), 2u);
+  EXPECT_TRUE(Speech_->Busy());
+  Keys(b, Qt::Key_O);
+  EXPECT_EQ(Engine_->Calls.back(), "cancel");
+  EXPECT_EQ(Enabled(b), "EFS---");
+}
+
+TEST_F(ExplorerSpeech, TheMenuSaysWhyItCannotRead) {
+  TTriForm* window = OpenBox();
+  QAction* why = Action(window, "ASpeechState");
+  EXPECT_FALSE(why->isVisible());
+  Speech_->SetEngineName(u"gone");  // uninstalled since it was chosen
+  EXPECT_EQ(Enabled(window), "EF----");
+  EXPECT_TRUE(why->isVisible());
+  EXPECT_FALSE(why->isEnabled());
+  EXPECT_EQ(why->text(),
+            QStringLiteral("No speech engine is chosen: choose one under Speech engines."));
+  EXPECT_EQ(Action(window, "AStartSpeak")->statusTip(), why->text());
+  EXPECT_TRUE(window->findChild<QMenu*>(QStringLiteral("SpeakMenu"))->actions().contains(why));
+  Speech_->SetEngineName(u"Voice");
+  EXPECT_FALSE(why->isVisible());
+  EXPECT_EQ(Enabled(window), "EFS---");
 }
 
 }  // namespace
