@@ -164,6 +164,17 @@ TEST(AttachmentNamesTest, RepeatedNamesGetNumbers) {
   EXPECT_EQ(list[3].Size, 4u);
 }
 
+TEST(AttachmentNamesTest, NumberedLongNamesStillFitOneComponent) {
+  TMimeMessage message;
+  const std::string name = std::string(300, 'n') + ".txt";
+  message.AddAttachment(name, "1");
+  message.AddAttachment(name, "2");
+  const std::vector<TAttachmentInfo> list = MesgAttachments(message);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].FileName, std::string(251, 'n') + ".txt");
+  EXPECT_EQ(list[1].FileName, std::string(249, 'n') + "-2.txt");
+}
+
 TEST(AttachmentNamesTest, DeletingTheFirstAttachmentKeepsTheTextPart) {
   TMimeMessage message;
   message.Parse(kReceived, false);
