@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QTextEdit>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -56,10 +57,13 @@ std::string LongBody() {
   return body;
 }
 
+// The library's rate, read once it is known: asking it from the sample
+// sink would wait on the library's lock, held while it synthesises.
+std::atomic<std::int32_t> Rate{22050};
+
 // Takes the samples in real time, as a sound device would.
 void PlayAtDeviceRate(const std::int16_t*, std::size_t count) {
-  const auto rate = std::max(TEspeakFamily::SampleRate(), 1);
-  std::this_thread::sleep_for(std::chrono::microseconds(count * 1000000 / rate));
+  std::this_thread::sleep_for(std::chrono::microseconds(count * 1000000 / Rate.load()));
 }
 
 }  // namespace
@@ -85,6 +89,7 @@ int main(int argc, char** argv) {
   TOptions options(registry, dialogs, std::move(factories));
   auto& speech = static_cast<TSpeechOptions&>(*options.SpeechOptions());
   while (!speech.Probed()) RunEvents(10);
+  Rate = std::max(TEspeakFamily::SampleRate(), 1);
   std::vector<std::u16string> voices;
   speech.ListEngines(&voices);
   if (voices.empty()) {

@@ -35,8 +35,9 @@ void TQtSpeechDispatcher::Post(std::function<void()> task) {
 }
 
 bool TQtSpeechDispatcher::event(QEvent* event) {
-  if (event->type() != EventType(kSpeechTask)) return QObject::event(event);
+  // Before the first read: the event was made on the posting thread.
   AcceptPostedEvent(event);
+  if (event->type() != EventType(kSpeechTask)) return QObject::event(event);
   static_cast<TTaskEvent*>(event)->Task();
   return true;
 }
