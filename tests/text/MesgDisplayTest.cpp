@@ -116,6 +116,15 @@ TEST(MesgDisplayTest, MessageWithoutRecipients) {
   EXPECT_EQ(d.CharsetIndex, -1);
 }
 
+TEST(MesgDisplayTest, RecipientNameWithoutAddressIsAName) {
+  TMimeMessage message;
+  message.Parse("To: \"New User\"\r\nSubject: s\r\n\r\nbody\r\n", false);
+  const TMesgDisplay d = DisplayMesg(message, {});
+  EXPECT_EQ(d.ToRealName, u"New User");
+  EXPECT_EQ(d.ToEmail, u"");
+  EXPECT_EQ(d.To, u"New User");
+}
+
 struct TNameCase {
   const char* Name;
   std::string Written;  // the part's file name as the message gives it
