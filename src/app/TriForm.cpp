@@ -35,6 +35,7 @@
 #include "controls/MessageForm.h"
 #include "model/mail/MesgItems.h"
 #include "model/mail/qt/FolderTreeView.h"
+#include "model/mail/qt/MesgDragService.h"
 #include "model/mail/qt/MesgListView.h"
 #include "platform/Paths.h"
 #include "settings/FileDialogFilter.h"
@@ -295,6 +296,8 @@ void TTriForm::SetMesgExplKind(TMesgExplKind kind) {
   if (Store_) {
     MesgList_->SetItems(Store_->MakeCollection());
     MesgList_->StoreKind = static_cast<std::uint8_t>(ExplKindStoreKind(kind));
+    if (IMesgDragService* service = MesgDragService())
+      service->SetDropTarget(*MesgList_, ExplKindAcceptsDrops(kind));
     Store_->OnFolderChanged = [this] {
       ErrorReported_ = false;
       Manager().RenumberWindows();

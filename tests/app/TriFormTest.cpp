@@ -415,9 +415,9 @@ TEST_F(TriFormTest, TheEditMenuWorksOnTheFocusedControl) {
   open();
   EXPECT_FALSE(action("AEditUndo")->isVisible());
   EXPECT_FALSE(action("AEditRedo")->isVisible());
-  EXPECT_FALSE(action("AEditCopy")->isEnabled()) << "no drag-and-drop service yet";
-  EXPECT_FALSE(action("AEditPaste")->isEnabled());
-  for (const char* name : {"AEditDelete", "AEditSelectAll", "AEditFind", "AEditSearchAgain"})
+  EXPECT_FALSE(action("AEditPaste")->isEnabled());  // a mailbox takes no drops
+  for (const char* name :
+       {"AEditCopy", "AEditDelete", "AEditSelectAll", "AEditFind", "AEditSearchAgain"})
     EXPECT_TRUE(action(name)->isEnabled()) << name;
   // The pane's body: a received message's text can be selected and
   // searched, not changed.

@@ -372,10 +372,8 @@ void TMesgListView::Cut() {
 
 void TMesgListView::Paste() {
   if (!CanPaste()) return;
+  // The drop notices around the paste show what arrived.
   MesgDragService()->Paste(*this);
-  MesgItems().Recount();
-  Items().SyncViewCount();
-  RedrawVisible();
 }
 
 void TMesgListView::AnnounceCurrent() {
@@ -489,7 +487,12 @@ void TMesgListView::customEvent(QEvent* event) {
         AnnounceCurrent();
         MesgItems().SuspendRefresh();
         return;
-      case WM_DROP_FINISHED: MesgItems().ResumeRefresh(); return;
+      case WM_DROP_FINISHED:
+        MesgItems().ResumeRefresh();
+        MesgItems().Recount();
+        Items().SyncViewCount();
+        RedrawVisible();
+        return;
       default: break;
     }
   } catch (...) {
