@@ -129,7 +129,7 @@ TTriForm::TTriForm(TManagerForm& manager, const TExplorerContext& context)
   });
   BuildMenus();
   Speech_ = std::make_unique<TExplorerSpeech>(
-      *this, *MesgList_,
+      *this, *MesgList_, [this] { return Pane_ ? Pane_->Widget() : nullptr; },
       Context_.Options ? dynamic_cast<TSpeechOptions*>(Context_.Options->SpeechOptions())
                        : nullptr);
   InitCommonMenus();
@@ -175,11 +175,16 @@ void TTriForm::BuildMenus() {
   connect(AddAction(view, "aNextMesg", QKeySequence(QStringLiteral("Ctrl+."))), &QAction::triggered,
           this, [this] { SelectRelative(1); });
 
-  // Disabled until the speech engines are known.
   QMenu* speak = AddMenu(nullptr, "SpeakMenu");
-  for (const char* name : {"ASpeechEngines", "AFieldsToSpeech", "AStartSpeak", "AStopSpeak",
-                           "APauseSpeak", "AResumeSpeak"})
-    AddAction(speak, name, {}, false)->setText(QString::fromLatin1(name + 1));
+  const std::pair<const char*, const char*> speakItems[] = {
+      {"ASpeechEngines", ""},          {"AFieldsToSpeech", ""},
+      {"AStartSpeak", "Ctrl+Shift+S"}, {"AStopSpeak", "Ctrl+Shift+O"},
+      {"APauseSpeak", "Ctrl+Shift+P"}, {"AResumeSpeak", "Ctrl+Shift+R"}};
+  for (const auto& [name, keys] : speakItems)
+    AddAction(speak, name, QKeySequence(QString::fromLatin1(keys)), false);
+  // Says why reading aloud cannot start, when it cannot.
+  speak->addSeparator();
+  AddAction(speak, "ASpeechState", {}, false)->setVisible(false);
 
   AddOptionsWindowHelpMenus(Context_.Options, [this] { return Pane_; });
 }
