@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <map>
+#include <numeric>
 
 #include "QtWait.h"
 #include "TempDir.h"
@@ -142,6 +143,30 @@ TEST_F(VirtualDrop, CopiedMessagesPasteIntoAFolderAsFilesWithTheirNamesBytesAndT
   EXPECT_EQ(FileTimeFromTimespec(st.st_mtim), DateTimeToFileTime(36526.5));  // its receipt
   // The folder's rescan lists them.
   EXPECT_TRUE(test::WaitFor([&] { return target->MesgItems().Count() == 2; }));
+}
+
+// Many messages are read and written out on the copier's worker, under its
+// dialog; the files and their order are the same.
+TEST_F(VirtualDrop, ACopyOfManyMessagesIsWrittenOutOnAWorker) {
+  std::vector<std::string> subjects;
+  for (std::size_t i = 0; i < TVirtualDrop::kWriteOnWorkerFrom + 5; ++i)
+    subjects.push_back("m" + std::to_string(i));
+  auto source = MemoryList(subjects);
+  std::vector<int> rows(subjects.size());
+  std::iota(rows.begin(), rows.end(), 0);
+  Select(*source, rows);
+  source->Copy();
+  const QList<QUrl> urls = QApplication::clipboard()->mimeData()->urls();
+  const std::vector<std::string> listed = Subjects(source->MesgItems());
+  ASSERT_EQ(urls.size(), static_cast<qsizetype>(listed.size()));
+  for (std::size_t i = 0; i < listed.size(); ++i)
+    EXPECT_EQ(ReadAll(urls[static_cast<qsizetype>(i)].toLocalFile().toStdString()),
+              Message(listed[i]));
+
+  TTempDir folder;
+  auto target = FolderList(folder.Path());
+  target->Paste();
+  EXPECT_EQ(FileNames(folder.Path()).size(), listed.size());
 }
 
 // An in-memory list that records the messages its handler takes.
