@@ -50,4 +50,19 @@ std::string ReadHeaderBlock(const std::string& path) {
   return text;
 }
 
+std::string ReadFileStart(const std::string& path, std::int64_t count) {
+  TReadOnlyFile file;
+  file.Open(path);
+  std::string text(static_cast<std::size_t>(std::clamp<std::int64_t>(file.Size(), 0, count)), '\0');
+  std::int64_t filled = 0;
+  while (filled < std::int64_t(text.size())) {
+    const std::int64_t got =
+        file.ReadAt(filled, text.data() + filled, std::int64_t(text.size()) - filled);
+    if (got <= 0) break;
+    filled += got;
+  }
+  text.resize(static_cast<std::size_t>(filled));
+  return text;
+}
+
 }  // namespace quenby

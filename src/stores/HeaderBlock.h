@@ -1,5 +1,6 @@
 #pragma once
-// The header block of a message file, read without the body.
+// The header block of a message file, read without the body, and the first
+// bytes of one.
 
 #include <cstdint>
 #include <string>
@@ -15,5 +16,9 @@ inline constexpr std::int64_t kMaxHeaderBlock = std::int64_t{1} << 20;
 // CannotOpen for a file that is gone or unreadable, Read for an I/O error, Stream (damaged or of
 // another kind) for an Outlook compound document.
 std::string ReadHeaderBlock(const std::string& path);
+
+// The file's first count bytes, fewer when it is shorter; errors as above
+// for opening and reading.
+std::string ReadFileStart(const std::string& path, std::int64_t count);
 
 }  // namespace quenby

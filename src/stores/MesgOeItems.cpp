@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "settings/GlobStrings.h"
 #include "settings/LanguageKeys.h"
+#include "stores/AttachmentFlag.h"
 
 namespace quenby {
 
@@ -23,14 +24,15 @@ void TOeTextFile::Open() {
   File_.OpenFile(Path_);
 }
 
-void TOeTextFile::ReadMessage(std::int64_t bodyOffset, TStream& stream, bool headersOnly) {
+void TOeTextFile::ReadMessage(std::int64_t bodyOffset, TStream& stream, bool headersOnly,
+                              std::int64_t limit) {
   std::lock_guard guard(Lock_);
   // Checked before the read (a closed file would be reopened by name) and
   // after it (the file may change meanwhile); only then is the text given.
   Changed_ = Changed_ || File_.ChangedSinceOpen();
   if (Changed_) throw EFolderFileChanged(Path_);
   TFastMemoryStream text(16384);
-  File_.ReadMessage(bodyOffset, &text, headersOnly);
+  File_.ReadMessage(bodyOffset, &text, headersOnly, limit);
   Changed_ = File_.ChangedSinceOpen();
   if (Changed_) throw EFolderFileChanged(Path_);
   text.SaveToStream(stream);
@@ -207,9 +209,16 @@ void TMesgOeItems::AddRecord(std::unique_ptr<Toe5_MessageInfo> info) {
   try {
     auto item = std::make_unique<TMesgOeItem>(this, TextFile_);
     TextFile_->ReadMessage(info->BodyOffset, BodyStream_, true);
-    ScratchMessage.Parse(BodyStream_.ToString(), true, TextFile_->Path());
+    const std::string headerBlock = BodyStream_.ToString();
+    ScratchMessage.Parse(headerBlock, true, TextFile_->Path());
     CheckPlan();
-    item->FillFromMessage(ScratchMessage);
+    const auto attachments =
+        ListingAttachmentFlag(ScratchMessage.Headers(), headerBlock.size(), [&](std::int64_t n) {
+          TFastMemoryStream start(16384);
+          TextFile_->ReadMessage(info->BodyOffset, start, false, n);
+          return start.ToString();
+        });
+    item->FillFromMessage(ScratchMessage, attachments);
     item->SetInfo(std::move(info));
     AddLoaded(std::move(item));
   } catch (const EFolderFileChanged&) {

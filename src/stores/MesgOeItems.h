@@ -38,7 +38,8 @@ class TOeTextFile {
   const std::string& Path() const noexcept { return Path_; }
   // Opens the file as the load sees it; raises the "cannot open" error.
   void Open();
-  void ReadMessage(std::int64_t bodyOffset, TStream& stream, bool headersOnly);
+  void ReadMessage(std::int64_t bodyOffset, TStream& stream, bool headersOnly,
+                   std::int64_t limit = INT64_MAX);
   // True once, for the first read that found the file changed.
   bool TakeChangeReport();
   // What the reads skipped since the last call.

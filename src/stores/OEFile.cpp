@@ -268,8 +268,9 @@ std::unique_ptr<Toe5_MessageInfo> TOEFile::ReadMessageInfo(std::int64_t offset) 
   return info;
 }
 
-void TOEFile::ReadMessage(std::int64_t bodyOffset, TStream* stream, bool headersOnly) {
-  if (!stream || bodyOffset <= 0 || !EnsureOpen(false) || ItemCount_ <= 0) return;
+void TOEFile::ReadMessage(std::int64_t bodyOffset, TStream* stream, bool headersOnly,
+                          std::int64_t limit) {
+  if (!stream || bodyOffset <= 0 || limit <= 0 || !EnsureOpen(false) || ItemCount_ <= 0) return;
   Blocks_.clear();
   // Blocks of a crafted chain may overlap (each 16 bytes after the last), so
   // that every byte is copied many times: no text is longer than the file.
@@ -303,7 +304,6 @@ void TOEFile::ReadMessage(std::int64_t bodyOffset, TStream* stream, bool headers
                       " bytes): its blocks overlap");
       return;
     }
-    copied += length;
     const std::uint8_t* data = block.data() + kBlockHeaderSize;
     if (headersOnly) {
       for (std::int64_t i = 0; i < length; ++i) {
@@ -317,7 +317,9 @@ void TOEFile::ReadMessage(std::int64_t bodyOffset, TStream* stream, bool headers
         }
       }
     }
-    stream->WriteBuffer(data, length);
+    stream->WriteBuffer(data, std::min(length, limit - copied));
+    copied += length;
+    if (copied >= limit) return;
     const std::int64_t next = Offset32(block.data() + kBlockNextAt);
     if (next == 0) return;
     if (next < 0) {

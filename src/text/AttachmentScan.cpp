@@ -109,36 +109,59 @@ std::size_t LineEnd(std::string_view body, std::size_t from) {
   return lf == std::string_view::npos ? body.size() : lf + 1;
 }
 
-bool Scan(const THeaderLines& headers, std::string_view body, bool inDigest, int depth) {
+// What a scan of the body, or of its first bytes only, found.
+enum class TFound {
+  No,
+  Yes,
+  Open  // the parts run on past the bytes at hand
+};
+
+// cut: body is only the first bytes of the body; a part that runs to its
+// end may go on, and headers cut off are not judged.
+TFound Scan(const THeaderLines& headers, std::string_view body, bool cut, bool inDigest,
+            int depth) {
   const std::string contentType = headers.Value("Content-Type");
   std::string_view type = MainValue(contentType);
   if (type.empty()) type = inDigest ? "message/rfc822" : "text/plain";
-  if (!StartsWithAscii(type, "multipart/")) return LeafIsAttachment(headers, type);
-  if (depth >= kMaxDepth) return false;
+  if (!StartsWithAscii(type, "multipart/"))
+    return LeafIsAttachment(headers, type) ? TFound::Yes : TFound::No;
+  if (depth >= kMaxDepth) return TFound::No;
   const std::string boundary = Boundary(contentType);
-  if (boundary.empty()) return false;
+  if (boundary.empty()) return TFound::No;
   const std::string delimiter = "--" + boundary;
   const bool digest = SameAscii(type, "multipart/digest");
   std::size_t at = FindDelimiter(body, delimiter, 0);
   while (at != std::string_view::npos) {
     // The closing delimiter ends the parts; the epilogue is no part.
-    if (body.substr(at + delimiter.size(), 2) == "--") break;
+    if (body.substr(at + delimiter.size(), 2) == "--") return TFound::No;
     const std::size_t start = LineEnd(body, at);
     const std::size_t next = FindDelimiter(body, delimiter, start);
     std::string_view part =
         body.substr(start, next == std::string_view::npos ? body.npos : next - start);
+    const bool partCut = cut && next == std::string_view::npos;
     THeaderLines partHeaders;
-    part.remove_prefix(std::min(part.size(), partHeaders.Parse(part)));
-    if (Scan(partHeaders, part, digest, depth + 1)) return true;
+    const std::size_t headerEnd = partHeaders.Parse(part);
+    // A header block without its end may lose a line to the cut.
+    if (partCut && headerEnd >= part.size()) return TFound::Open;
+    part.remove_prefix(std::min(part.size(), headerEnd));
+    const TFound found = Scan(partHeaders, part, partCut, digest, depth + 1);
+    if (found != TFound::No) return found;
     at = next;
   }
-  return false;
+  return cut ? TFound::Open : TFound::No;
 }
 
 }  // namespace
 
 bool HasAttachmentPart(const THeaderLines& headers, std::string_view body) {
-  return Scan(headers, body, false, 0);
+  return Scan(headers, body, false, false, 0) == TFound::Yes;
+}
+
+std::optional<bool> AttachmentPartInPrefix(const THeaderLines& headers,
+                                           std::string_view bodyStart) {
+  const TFound found = Scan(headers, bodyStart, true, false, 0);
+  if (found == TFound::Open) return std::nullopt;
+  return found == TFound::Yes;
 }
 
 }  // namespace quenby
