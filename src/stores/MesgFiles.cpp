@@ -192,11 +192,11 @@ void TMesgFileItems::ParseFile(TMesgFileItem& item) {
   } scratch{ScratchMessage};
   ScratchMessage.Clear();
   const std::string path = item.FullPath();
-  const std::string headerBlock = ReadHeaderBlock(path);
-  ScratchMessage.Parse(headerBlock, true, path);
-  const auto readStart = [&](std::int64_t n) { return ReadFileStart(path, n); };
-  item.FillFromMessage(ScratchMessage, ListingAttachmentFlag(ScratchMessage.Headers(),
-                                                             headerBlock.size(), readStart));
+  const TMessageStart start = ReadMessageStart(path, kStructureFirstRead);
+  ScratchMessage.Parse(std::string_view(start.Text).substr(0, start.HeaderSize), true, path);
+  const auto readStart = [&](std::int64_t n) { return ReadMessageStart(path, n); };
+  item.FillFromMessage(ScratchMessage,
+                       ListingAttachmentFlag(ScratchMessage.Headers(), start, readStart));
   TWriteLock write(Lock());
   item.Size = item.FileSize;
   // The write time first, the birth time where it gives none.

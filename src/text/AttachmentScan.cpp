@@ -91,14 +91,18 @@ bool LeafIsAttachment(const THeaderLines& headers, std::string_view type) {
 // Where the boundary line "--boundary" starts at or after from, at the start
 // of a line and followed by "--", blanks or the line's end; npos for none.
 std::size_t FindDelimiter(std::string_view body, std::string_view delimiter, std::size_t from) {
+  // Searched by its start: a boundary far longer than the standard's 70
+  // characters would make every search pay for the long needle.
+  const std::string_view probe = delimiter.substr(0, 64);
   while (from < body.size()) {
-    const void* hit =
-        memmem(body.data() + from, body.size() - from, delimiter.data(), delimiter.size());
+    const void* hit = memmem(body.data() + from, body.size() - from, probe.data(), probe.size());
     if (!hit) break;
     const auto p = static_cast<std::size_t>(static_cast<const char*>(hit) - body.data());
     const std::size_t after = p + delimiter.size();
     const bool lineStart = p == 0 || body[p - 1] == '\n' || body[p - 1] == '\r';
-    if (lineStart && (after == body.size() || body[after] == '-' || IsBlank(body[after]))) return p;
+    if (lineStart && body.substr(p, delimiter.size()) == delimiter &&
+        (after == body.size() || body[after] == '-' || IsBlank(body[after])))
+      return p;
     from = p + 1;
   }
   return std::string_view::npos;

@@ -40,14 +40,17 @@ std::string LongText(std::int64_t size) {
 }
 
 std::vector<TFlagCase> Cases() {
-  std::string lfOnly = Multipart("multipart/mixed", {kText, kPdf});
-  for (std::size_t at = lfOnly.find('\r'); at != std::string::npos; at = lfOnly.find('\r', at))
-    lfOnly.erase(at, 1);
+  const std::string mixed = Multipart("multipart/mixed", {kText, kPdf});
+  std::string lfOnly, crOnly;
+  for (const char c : mixed) {
+    if (c != '\r') lfOnly += c;
+    if (c != '\n') crOnly += c;
+  }
   return {
       {"PlainText", "Subject: s\r\n\r\nhello\r\n", false},
       {"SingleImage", "Subject: s\r\nContent-Type: image/png\r\n\r\niVBO\r\n", true},
       {"MixedWithOneTextPart", Multipart("multipart/mixed", {kText}), false},
-      {"MixedWithAFile", Multipart("multipart/mixed", {kText, kPdf}), true},
+      {"MixedWithAFile", mixed, true},
       {"AlternativeOnly", Multipart("multipart/alternative", {kText, kHtml}), false},
       {"NestedImage",
        Multipart("multipart/mixed",
@@ -55,8 +58,12 @@ std::vector<TFlagCase> Cases() {
                   "\r\n--b2\r\nContent-Type: image/png\r\n\r\niVBO\r\n--b2--"}),
        true},
       {"LineFeedsOnly", lfOnly, true},
-      // Found by the second read, after a first part longer than the first.
+      {"CarriageReturnsOnly", crOnly, true},
+      // Found by a later read, after a first part longer than the reads
+      // before it.
       {"FileAfterLongText", Multipart("multipart/mixed", {LongText(kStructureFirstRead), kPdf}),
+       true},
+      {"FileAfterLongerText", Multipart("multipart/mixed", {LongText(kStructureSecondRead), kPdf}),
        true},
       {"AlternativeLongerThanTheFirstRead",
        Multipart("multipart/alternative", {LongText(kStructureFirstRead), kHtml}), false},
