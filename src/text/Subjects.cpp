@@ -87,6 +87,13 @@ void StripSubject(std::u16string_view subject, std::int32_t& replies, std::int64
 
 std::u16string LowerWide(std::u16string_view text) {
   if (text.empty()) return {};
+  // ASCII lowers to ASCII by the same rules, without ICU.
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 128; })) {
+    std::u16string out(text);
+    for (char16_t& c : out)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return out;
+  }
   std::u16string out(text.size(), u'\0');
   for (;;) {
     UErrorCode status = U_ZERO_ERROR;
