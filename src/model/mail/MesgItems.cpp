@@ -430,7 +430,7 @@ void TMesgItems::KeepSubjectKeys(const TSortJob& job, const std::vector<TObject*
     for (std::size_t i = begin; i < std::min(snapshot.size(), begin + kSortSlice); ++i) {
       auto& item = static_cast<TMesgItem&>(*snapshot[i]);
       if (keys.MadeSubject(i) && item.SubjectKeyStale() && item.Subject() == keys.SubjectText(i))
-        item.SetSubjectKey(keys.SharedSubject(i));
+        item.SetSubjectKey(keys.Subject(i));
     }
   }
 }

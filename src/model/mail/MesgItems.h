@@ -86,7 +86,7 @@ class TMesgItem : public TVirtItem {
   void UpdateSubjectKey();
   // Nil until a key was made, and again once the list no longer orders by
   // subject.
-  const TSubjectKey* SubjectKey() const { return SubjectKey_ ? &SubjectKey_.Key() : nullptr; }
+  const TSharedSubjectKey* SubjectKey() const { return SubjectKey_ ? &SubjectKey_ : nullptr; }
 
   // The name, without extension, under which the message is saved or
   // dragged out; empty for a message without subject.
@@ -103,7 +103,6 @@ class TMesgItem : public TVirtItem {
   friend class TMesgItems;
   friend class TMesgSortKeys;
   void SetSubjectKey(TSharedSubjectKey key) { SubjectKey_ = std::move(key); }
-  const TSharedSubjectKey& SharedSubjectKey() const { return SubjectKey_; }
   // Whether the key is missing or was made from another Subject.
   bool SubjectKeyStale() const { return !SubjectKey_.MadeFrom(Subject()); }
   // UpdateSubjectKey for an item no list holds yet: without the lock.

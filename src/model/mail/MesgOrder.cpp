@@ -190,7 +190,7 @@ void TMesgSortKeys::Read(std::size_t i, const TMesgItem& item) {
   }
   if (!UsesSubject_) return;
   if (!item.SubjectKeyStale()) {
-    Subjects_[i] = item.SharedSubjectKey();
+    Subjects_[i] = *item.SubjectKey();
     return;
   }
   if (SubjectTexts_.empty()) {
@@ -214,8 +214,8 @@ void TMesgSortKeys::Make(const std::atomic<bool>* cancelled) {
       if (first.Type == mcSubject) {
         // An empty subject compares by its whole key, which the prefix of
         // the rest does not stand for.
-        entry.Prefixed = !Subject(i).Empty;
-        if (entry.Prefixed) entry.Prefix = Subject(i).RestHead;
+        entry.Prefixed = !Subject(i).Fields().Empty;
+        if (entry.Prefixed) entry.Prefix = Subject(i).Fields().RestHead;
       } else if (!first.Texts.empty()) {
         entry.Prefix = KeyHead(first.Texts[i]);
         entry.Prefixed = true;

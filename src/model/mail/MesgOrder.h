@@ -83,8 +83,7 @@ class TMesgSortKeys {
   // two threads for many. Raises ESortCancelled once cancelled turns true.
   void Make(const std::atomic<bool>* cancelled = nullptr);
   // The subject key of item i; after Make.
-  const TSubjectKey& Subject(std::size_t i) const { return Subjects_[i].Key(); }
-  const TSharedSubjectKey& SharedSubject(std::size_t i) const { return Subjects_[i]; }
+  const TSharedSubjectKey& Subject(std::size_t i) const { return Subjects_[i]; }
   // Whether Make made item i's subject key because its own was missing or
   // stale: the list may keep it.
   bool MadeSubject(std::size_t i) const { return !SubjectTexts_.empty() && Made_[i]; }
