@@ -148,7 +148,7 @@ void TMEditForm::LoadFile(const std::string& path) {
   // Parsed aside: a failure leaves the pane and the name as they were.
   TMimeMessage message;
   message.Parse(bytes, false, path);
-  Pane_->LoadMesg(message, std::move(bytes));
+  Pane_->LoadMesg(message, std::move(bytes), false);
   FileName_ = AbsolutePath(path);
   Kind_ = ekEmlFiles;
   Shown();
