@@ -190,6 +190,23 @@ TEST_F(MEditFormTest, TheWindowForgetsAListThatIsDestroyed) {
   window->StepMessage(1);  // nothing to step through
 }
 
+TEST_F(MEditFormTest, NewMessageFromAMessageWindowIsEmptyEditableAndSteppedInTheSameList) {
+  TTriForm* explorer = Explorer(CopySamples());
+  TMEditForm* shown = explorer->OpenInMessageWindow(explorer->Items()->ItemAt(1));
+  ASSERT_FALSE(shown->FileName().empty());
+  Activate(shown);
+  QTest::keyClick(shown->MesgPane()->Body(), Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(MessageWindows().size(), 2u);
+  TMEditForm* fresh = MessageWindows().back();
+  ASSERT_NE(fresh, shown);
+  EXPECT_FALSE(fresh->MesgPane()->ReadOnly());
+  EXPECT_TRUE(Field(fresh, "Subject")->text().isEmpty());
+  EXPECT_TRUE(fresh->MesgPane()->Body()->toPlainText().isEmpty());
+  EXPECT_TRUE(fresh->FileName().empty()) << "never saved over the message it came from";
+  EXPECT_EQ(fresh->MesgList(), explorer->MesgList());
+  EXPECT_FALSE(fresh->IsSaved());
+}
+
 TEST_F(MEditFormTest, NewMessageWithAnAttachmentSavedAndOpenedAgainKeepsItsFields) {
   TTriForm* explorer = Explorer(CopySamples());
   QAction* newMessage = Action(explorer, "ANewMessage");
