@@ -384,7 +384,8 @@ void TMesgEditor::SaveAttachment(int index) {
   std::string name;
   const std::string data = AttachmentData(index, &name);
   const QString proposed = AttachmentDir_ + QString::fromStdString(name);
-  const QString path = Dialogs_->SaveFile(this, Wide(CommonText(u"SaveFile")), QString(), proposed);
+  const QString path =
+      Dialogs_->SaveFile(this, Wide(CommonText(u"SaveFile")), QString(), proposed, QString());
   if (path.isEmpty()) return;
   AttachmentDir_ = QFileInfo(path).absolutePath() + QLatin1Char('/');
   SaveWhole(path.toStdString(), data);

@@ -31,7 +31,8 @@ struct TFixedDialogs : IStoreDialogs {
   QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
     return Open;
   }
-  QString SaveFile(QWidget*, const QString&, const QString&, const QString& initial) override {
+  QString SaveFile(QWidget*, const QString&, const QString&, const QString& initial,
+                   const QString&) override {
     Proposed = initial;
     return Save;
   }

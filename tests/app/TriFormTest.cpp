@@ -65,7 +65,8 @@ class TFakeDialogs : public IStoreDialogs {
     Filters.push_back(filter);
     return Answer;
   }
-  QString SaveFile(QWidget*, const QString&, const QString&, const QString&) override {
+  QString SaveFile(QWidget*, const QString&, const QString&, const QString&,
+                   const QString&) override {
     return Answer;
   }
   QString Answer;
