@@ -195,9 +195,9 @@ TEST_F(VirtualDrop, APasteIntoAListImportsThePreparedMessagesInSelectionOrder) {
   EXPECT_TRUE(test::WaitFor([&] { return target->Count() == 2; }));
 }
 
-// A mailbox list takes a paste by appending to its file; the list then
-// holds what a reload of the file gives.
-TEST_F(VirtualDrop, APasteIntoAMailboxListAppendsToItsFileInSelectionOrder) {
+// A mailbox list holds pasted messages in memory beside the file's own;
+// the file it shows is never written.
+TEST_F(VirtualDrop, APasteIntoAMailboxListKeepsItsFileUnchanged) {
   TTempDir dir;
   const std::string old = "From a Mon Jan  1 00:00:00 2001\nSubject: old\n\nx";
   WriteAll(dir / "box.mbox", old);
@@ -208,34 +208,13 @@ TEST_F(VirtualDrop, APasteIntoAMailboxListAppendsToItsFileInSelectionOrder) {
   target->SetItems(std::move(owned));
   target->StoreKind = TMesgListView::kMailboxStore;
   Service.SetDropTarget(*target, true);
+  mailbox.SetMBoxFileName(dir / "box.mbox");
+  ASSERT_TRUE(test::WaitFor([&] { return !mailbox.Loading(); }));
   Select(*source, {2, 0});
   source->Copy();
-  {
-    // The loader waits for the lock at its first message: no paste until
-    // it has read the file, or the message would be listed twice.
-    TWriteLock hold(mailbox.Lock());
-    mailbox.SetMBoxFileName(dir / "box.mbox");
-    EXPECT_FALSE(target->CanPaste());
-  }
-  ASSERT_TRUE(test::WaitFor([&] { return !mailbox.Loading(); }));
   ASSERT_TRUE(target->CanPaste());
   target->Paste();
-  const std::string file = ReadAll(dir / "box.mbox");
-  EXPECT_EQ(file.substr(0, old.size()), old);
-  const std::size_t ccc = file.find("Subject: ccc"), a = file.find("Subject: a\r");
-  EXPECT_TRUE(ccc != std::string::npos && a != std::string::npos && a < ccc) << file;
-
-  const auto listed = [](const TMesgItems& items) {
-    TReadLock read(items.Lock());
-    std::map<std::string, std::string> texts;  // by key
-    for (std::int32_t i = 0; i < items.Count(); ++i)
-      texts[items.ItemAt(i)->GetKey()] =
-          static_cast<const TMemMesgItem*>(items.ItemAt(i))->Stream.ToString();
-    return texts;
-  };
-  TMemMesgItems reread;
-  LoadMailbox(reread, dir / "box.mbox");
-  EXPECT_EQ(listed(mailbox), listed(reread));
+  EXPECT_EQ(ReadAll(dir / "box.mbox"), old);
   EXPECT_EQ(Subjects(mailbox), (std::vector<std::string>{"a", "ccc", "old"}));
   EXPECT_TRUE(test::WaitFor([&] { return target->Count() == 3; }));
 }
