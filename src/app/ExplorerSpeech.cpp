@@ -109,12 +109,10 @@ std::int64_t TExplorerSpeech::SelectedIndex() const {
 void TExplorerSpeech::Select(std::int64_t index) {
   List_.clearSelection();
   List_.SetItemIndex(static_cast<std::int32_t>(index));
-  TMesgItems& items = List_.MesgItems();
   TMimeMessage message;
-  {
-    TReadLock read(items.Lock());
-    if (TMesgItem* item = items.ItemAt(static_cast<std::int32_t>(index)))
-      item->LoadMessage(message, false);
+  if (const TItemRef<TVirtItem> item = List_.ItemAtRow(static_cast<std::int32_t>(index))) {
+    TReadLock read(List_.Items().Lock());
+    static_cast<TMesgItem*>(item.get())->LoadMessage(message, false);
   }
   Message_ = std::move(message);
 }

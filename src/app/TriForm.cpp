@@ -14,8 +14,10 @@
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
+#include <algorithm>
 
 #include "app/ColumnEditor.h"
+#include "app/ExplorerSearch.h"
 #include "app/ExplorerSpeech.h"
 #include "app/KindChooser.h"
 #include "app/LoadProgressBar.h"
@@ -140,6 +142,21 @@ TTriForm::TTriForm(TManagerForm& manager, const TExplorerContext& context)
     TMesgItems* items = Items();
     return items ? items->LoadProgress() : TMesgItems::TLoadProgress{};
   });
+  Search_ = new TExplorerSearch(centralWidget(), statusBar(), *MesgList_, [this] {
+    TMesgItems* items = Items();
+    return items ? Store_->SearchSource(*items) : TExplorerStore::TSearchSource{};
+  });
+  Search_->OnMessage = [this](const QString& text) {
+    statusBar()->showMessage(text, kExportNoticeMs);
+  };
+  auto* findField = new QAction(this);
+  findField->setObjectName(QStringLiteral("ASearchField"));
+  findField->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F")));
+  addAction(findField);
+  connect(findField, &QAction::triggered, this, [this] {
+    Search_->Field()->setFocus(Qt::ShortcutFocusReason);
+    Search_->Field()->selectAll();
+  });
   BuildMenus();
   Speech_ = std::make_unique<TExplorerSpeech>(
       *this, *MesgList_,
@@ -152,6 +169,9 @@ TTriForm::TTriForm(TManagerForm& manager, const TExplorerContext& context)
 
 TTriForm::~TTriForm() {
   Speech_.reset();
+  // Its indexing thread ends before the list goes.
+  delete Search_;
+  Search_ = nullptr;
   // The tree is linked to the collection, and the collection to the list.
   FreeTree();
   delete MesgList_;
@@ -257,6 +277,7 @@ void TTriForm::OpenLocation(const std::string& path) {
 
 void TTriForm::LocationChanged(TExplorerStore::TTreeChange change) {
   ErrorReported_ = false;
+  Search_->SourceChanged();
   switch (change) {
     case TExplorerStore::TTreeChange::Show: MakeTree(); break;
     case TExplorerStore::TTreeChange::Free: FreeTree(); break;
@@ -285,12 +306,14 @@ void TTriForm::SetMesgExplKind(TMesgExplKind kind) {
   // A kind without a store (Office Outlook, or one this build lacks)
   // shows an empty list.
   MesgList_->SetItems(nullptr);
+  Search_->SourceChanged();
   Store_ = factory ? (*factory)() : nullptr;
   if (Store_) {
     MesgList_->SetItems(Store_->MakeCollection());
     MesgList_->StoreKind = static_cast<std::uint8_t>(ExplKindStoreKind(kind));
     Store_->OnFolderChanged = [this] {
       ErrorReported_ = false;
+      Search_->SourceChanged();
       Manager().RenumberWindows();
       UpdateStatusBar();
     };
@@ -357,8 +380,8 @@ void TTriForm::SetShowEditor(bool show) {
 
 void TTriForm::SetTabOrder() {
   QWidget* previous = nullptr;
-  for (QWidget* next :
-       {Tree_.data(), static_cast<QWidget*>(MesgList_), Pane_ ? Pane_->Widget() : nullptr}) {
+  for (QWidget* next : {Tree_.data(), static_cast<QWidget*>(Search_->Field()),
+                        static_cast<QWidget*>(MesgList_), Pane_ ? Pane_->Widget() : nullptr}) {
     if (!next) continue;
     if (previous) setTabOrder(previous, next);
     previous = next;
@@ -366,11 +389,16 @@ void TTriForm::SetTabOrder() {
 }
 
 void TTriForm::Layout() {
-  if (!MesgList_ || !centralWidget()) return;
+  if (!MesgList_ || !Search_ || !centralWidget()) return;
   // The central widget already lies between the tool bar and the status bar.
   const TTriLayout layout = TriLayout(centralWidget()->rect(), Tree_ != nullptr, Pane_ != nullptr);
   if (Tree_) Tree_->setGeometry(layout.Tree);
-  MesgList_->setGeometry(layout.List);
+  // The search field tops the list's place.
+  QRect list = layout.List;
+  const int fieldHeight = std::min(list.height(), Search_->Field()->sizeHint().height());
+  Search_->Field()->setGeometry(list.x(), list.y(), list.width(), fieldHeight);
+  list.setTop(list.top() + fieldHeight);
+  MesgList_->setGeometry(list);
   if (Pane_) Pane_->Widget()->setGeometry(layout.Pane);
   StatusPanel(1)->setMinimumWidth(
       QFontMetrics(font()).horizontalAdvance(QStringLiteral("000000:000")));

@@ -27,6 +27,7 @@ class TMesgItems;
 class TOptions;
 class TMesgListView;
 class TExplorerSpeech;
+class TExplorerSearch;
 
 // What every explorer window shares: the options (may be null), the
 // stores by kind and the file dialogs.
@@ -67,6 +68,7 @@ class TTriForm : public TCommonForm {
   void SetShowEditor(bool show);
 
   TMesgListView* MesgList() const { return MesgList_; }
+  TExplorerSearch* Search() const { return Search_; }
   // The kind's collection; null when the kind has no store.
   TMesgItems* Items() const;
   TExplorerStore* Store() const { return Store_.get(); }
@@ -115,6 +117,7 @@ class TTriForm : public TCommonForm {
   bool ErrorReported_ = false;
   TLoadProgressBar* Progress_ = nullptr;
   std::unique_ptr<TExplorerSpeech> Speech_;  // reading aloud
+  TExplorerSearch* Search_ = nullptr;        // the field above the list
 };
 
 // The kind that shows path: a store folder or .dbx file, a folder of

@@ -181,6 +181,7 @@ constexpr auto kKeys = std::to_array<TLangKey>({
     search::QueryRejected,
     search::BadDate,
     search::Indexing,
+    search::Placeholder,
 });
 
 }  // namespace

@@ -236,11 +236,12 @@ inline constexpr TLangKey NotFound = Numbered(kSection, 9);
 namespace search {
 // The message search: 0 a search that cannot be run ("%s" the search, then
 // the cause), 1 the cause for a date of the wrong form, 2 the indexing
-// progress (done, then all).
+// progress (done, then all), 3 the explorer's empty search field.
 inline constexpr std::u16string_view kSection = u"Search";
 inline constexpr TLangKey QueryRejected = Numbered(kSection, 0);
 inline constexpr TLangKey BadDate = Numbered(kSection, 1);
 inline constexpr TLangKey Indexing = Numbered(kSection, 2);
+inline constexpr TLangKey Placeholder = Numbered(kSection, 3);
 }  // namespace search
 
 // Every key above, the six stream error texts and the shell error texts.
