@@ -507,15 +507,20 @@ void TTriForm::ExportToMailbox() {
     return;
   }
   const std::string path = MailboxExportName(chosen).toStdString();
+  // Each message is held while it is written: a loader may delete it.
+  const std::vector<TItemRef<TMesgItem>> held = MesgList_->RowItems();
+  std::vector<const TMesgItem*> messages;
+  for (const TItemRef<TMesgItem>& item : held) messages.push_back(item.get());
   try {
-    Context_.WriteMailbox(*items, path);
+    Context_.WriteMailbox(messages, path);
   } catch (...) {
     ShowFileError(path, std::current_exception());
     return;
   }
   statusBar()->showMessage(
       ToQString(FormatText(LangText(lang::mesg_expl::Exported),
-                           {TFormatArg(items->Count()), TFormatArg(std::string_view(path))})),
+                           {TFormatArg(static_cast<std::int64_t>(messages.size())),
+                            TFormatArg(std::string_view(path))})),
       kExportNoticeMs);
 }
 
@@ -612,9 +617,8 @@ TExplorerContext BuiltInExplorerContext(TOptions* options, IStoreDialogs* dialog
   context.Options = options;
   context.Stores = &BuiltInExplorerStores();
   context.Dialogs = dialogs;
-  context.WriteMailbox = [](const TMesgItems& items, const std::string& path) {
-    WriteMailbox(items, path);
-  };
+  context.WriteMailbox = [](const std::vector<const TMesgItem*>& messages,
+                            const std::string& path) { WriteMailbox(messages, path); };
   return context;
 }
 

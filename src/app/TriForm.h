@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/CommonForm.h"
 #include "app/ExplorerKind.h"
@@ -35,9 +36,10 @@ struct TExplorerContext {
   TOptions* Options = nullptr;
   const TExplorerStores* Stores = nullptr;
   IStoreDialogs* Dialogs = nullptr;
-  // Writes a list to a mailbox file; failures are raised. None: the
+  // Writes messages to a mailbox file; failures are raised. None: the
   // export is not offered.
-  std::function<void(const TMesgItems& items, const std::string& path)> WriteMailbox;
+  std::function<void(const std::vector<const TMesgItem*>& messages, const std::string& path)>
+      WriteMailbox;
 };
 
 // The context of the program's own windows: this build's stores and
@@ -82,7 +84,8 @@ class TTriForm : public TCommonForm {
   void ShowSelected(TMesgItem* item);
   // Double click or Enter: a digest opens in a new window of its messages.
   void OpenItem(TMesgItem* item);
-  // Asks for a file and writes the whole list to it as a mailbox.
+  // Asks for a file and writes the list's rows to it as a mailbox: every
+  // message, or a search's hits.
   void ExportToMailbox();
   const QString& MailboxFolder() const { return MailboxFolder_; }
   void AskOpenFile();

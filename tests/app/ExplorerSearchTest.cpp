@@ -27,13 +27,22 @@ void WriteMessage(const std::string& path, const std::string& subject, const std
                       << body << "\r\n";
 }
 
+class TSaveDialogs : public IStoreDialogs {
+ public:
+  QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+  QString SaveFile(QWidget*, const QString&, const QString&, const QString&) override {
+    return Save;
+  }
+  QString Save;
+};
+
 class ExplorerSearchTest : public test::TExplorerTest {
  protected:
   void SetUp() override {
     TExplorerTest::SetUp();
     if (const char* old = std::getenv("XDG_CACHE_HOME")) OldCache_ = old;
     setenv("XDG_CACHE_HOME", (Dir_ / "cache").c_str(), 1);
-    Context_ = BuiltInExplorerContext(nullptr, nullptr);
+    Context_ = BuiltInExplorerContext(nullptr, &Dialogs_);
     StartManager();
   }
   void TearDown() override {
@@ -62,6 +71,7 @@ class ExplorerSearchTest : public test::TExplorerTest {
     QTest::keyClick(field, Qt::Key_Return);
   }
 
+  TSaveDialogs Dialogs_;
   std::optional<std::string> OldCache_;
 };
 
@@ -91,6 +101,13 @@ TEST_F(ExplorerSearchTest, TypingNarrowsTheListToTheFolderHitsAndClearingRestore
   ASSERT_TRUE(test::WaitFor([&] {
     return RowKeys(window) == std::vector<std::string>{"m1.eml", "m4.eml"};
   }));
+  // An export writes the hits.
+  Dialogs_.Save = QString::fromStdString(Dir_ / "hits.mbox");
+  window->ExportToMailbox();
+  std::ifstream exported(Dir_ / "hits.mbox");
+  int separators = 0;
+  for (std::string line; std::getline(exported, line);) separators += line.rfind("From ", 0) == 0;
+  EXPECT_EQ(separators, 2);
   // The pane shows the row chosen among the hits.
   window->MesgList()->SetItemIndex(1);
   EXPECT_TRUE(test::WaitFor(

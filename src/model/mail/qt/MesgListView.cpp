@@ -358,6 +358,16 @@ void TMesgListView::PrepareDrag(IMesgDragService& service) {
   MesgItems().PrepareDrag(indices, service.DragSink());
 }
 
+std::vector<TItemRef<TMesgItem>> TMesgListView::RowItems() const {
+  std::vector<TItemRef<TMesgItem>> items;
+  TReadLock read(Items().Lock());
+  items.reserve(static_cast<std::size_t>(Count()));
+  for (std::int32_t row = 0; row < Count(); ++row)
+    if (TVirtItem* item = Items().AcquireItemAt(IndexOfRow(row)))
+      items.emplace_back(static_cast<TMesgItem*>(item));
+  return items;
+}
+
 void TMesgListView::CopyOrCut(bool move) {
   IMesgDragService* service = MesgDragService();
   if (!service) return;
