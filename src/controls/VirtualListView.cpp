@@ -106,6 +106,14 @@ void TVirtualListView::ChangeRowFilter(const std::function<void(TRowFilter&)>& c
   if (row < 0 && !key.empty()) row = RowOfKey(key);
   if (row < 0 && Count() > 0) row = 0;
   SetItemIndex(row);
+  if (row < 0) {
+    // No row is left to show: the pane lets go of the item it shows.
+    {
+      std::lock_guard guard(ViewLock_);
+      CurrentItem_ = nullptr;
+    }
+    if (OnCurrentGone) OnCurrentGone();
+  }
   RequestMeasure();
   if (OnItemsChanged) OnItemsChanged();
 }

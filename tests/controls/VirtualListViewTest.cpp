@@ -452,9 +452,14 @@ TEST(VirtualListView, AFilterWithoutHitsShowsNoRowsAndANewCollectionEndsIt) {
   AddColumns(view, 1);
   LoadOnWorker(view.Ints(), Keys(5), 5);
   ASSERT_TRUE(WaitFor([&] { return view.Count() == 5; }));
+  view.SetItemIndex(2);
+  int gone = 0;
+  view.OnCurrentGone = [&] { ++gone; };
   view.SetRowFilter({});
   EXPECT_EQ(view.Count(), 0);
   EXPECT_EQ(view.ItemIndex(), -1);
+  EXPECT_EQ(gone, 1);
+  EXPECT_EQ(view.CurrentItem(), nullptr);
   auto items = std::make_unique<TIntItems>();
   items->AddValue(1)->Key = "a";
   view.SetItems(std::move(items));
