@@ -27,6 +27,7 @@
 #include "settings/Options.h"
 #include "settings/SafeFileWriter.h"
 #include "text/CharsetConvert.h"
+#include "text/MarkedText.h"
 #include "text/MesgSave.h"
 #include "text/MesgUtils.h"
 #include "text/RtfReader.h"
@@ -332,37 +333,9 @@ void TMesgEditor::ShowBody(const TMesgDisplay& display) {
   if (display.BodyFormat == TBodyFormat::Rtf && display.ReadOnly) {
     SetStyledText(document, ReadRtf(display.RtfBytes));
   } else {
-    // The text goes in at once; italics then go over the quote lines'
-    // ranges, never line by line through the cursor.
-    const TWideLines& lines = display.Body.Lines;
-    std::u16string text;
-    std::size_t size = 0;
-    for (const std::u16string& line : lines) size += line.size() + 1;
-    text.reserve(size);
-    std::vector<std::pair<int, int>> quotes;  // [start, end) in UTF-16 units
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (i > 0) text += u'\n';
-      const int start = static_cast<int>(text.size());
-      text += lines[i];
-      if (!display.Body.Quote[i]) continue;
-      if (!quotes.empty() && quotes.back().second + 1 == start)
-        quotes.back().second = static_cast<int>(text.size());
-      else
-        quotes.emplace_back(start, static_cast<int>(text.size()));
-    }
-    document.setPlainText(Wide(text));
-    if (!quotes.empty()) {
-      QTextCharFormat italic;
-      italic.setFontItalic(true);
-      QTextCursor cursor(&document);
-      cursor.beginEditBlock();
-      for (const auto& [start, end] : quotes) {
-        cursor.setPosition(start);
-        cursor.setPosition(end, QTextCursor::KeepAnchor);
-        cursor.mergeCharFormat(italic);
-      }
-      cursor.endEditBlock();
-    }
+    // Italics go with the text, never line by line through the cursor; a
+    // long body arrives a slice at a time.
+    Body_->SetMarkedText(MarkBodyView(display.Body));
   }
   document.setUndoRedoEnabled(!display.ReadOnly);
   Body_->moveCursor(QTextCursor::Start);
@@ -404,6 +377,7 @@ TMesgDisplay TMesgEditor::Fields() const {
   fields.Organization = Wide(Organization_.Edit->text());
   fields.NewsGroups = Wide(NewsGroup_.Edit->text());
   // Logical lines: what the window's width wraps stays one line.
+  Body_->CompleteText();
   for (QTextBlock block = Body_->document()->begin(); block.isValid(); block = block.next())
     fields.Body.Lines.push_back(Wide(block.text()));
   if (fields.Body.Lines.size() == 1 && fields.Body.Lines[0].empty()) fields.Body.Lines.clear();

@@ -87,14 +87,18 @@ bool TDialog::Execute(std::unique_ptr<TDialog> dialog) {
   return ShowModalAndFree(std::move(dialog));
 }
 
-bool TDialog::ShowModalAndFree(std::unique_ptr<TDialog> dialog) {
-  const int height = dialog->Flow_.ClientHeight > 0 ? dialog->Flow_.ClientHeight : dialog->Flow_.Y;
-  dialog->setFixedSize(dialog->Flow_.ClientWidth, height);
-  if (const QScreen* screen = dialog->screen()) {
-    QRect frame(QPoint(), dialog->size());
+void TDialog::FixAndCentre() {
+  const int height = Flow_.ClientHeight > 0 ? Flow_.ClientHeight : Flow_.Y;
+  setFixedSize(Flow_.ClientWidth, height);
+  if (const QScreen* screen = this->screen()) {
+    QRect frame(QPoint(), size());
     frame.moveCenter(screen->availableGeometry().center());
-    dialog->move(frame.topLeft());
+    move(frame.topLeft());
   }
+}
+
+bool TDialog::ShowModalAndFree(std::unique_ptr<TDialog> dialog) {
+  dialog->FixAndCentre();
   // The owner may go while the dialog runs, and take it along.
   const QPointer<TDialog> alive(dialog.get());
   if (Answerer())

@@ -80,6 +80,8 @@ class TDialog : public QDialog {
   static bool Execute(std::unique_ptr<TDialog> dialog);
   // Shows the dialog as built (centred, fixed size) and frees it.
   static bool ShowModalAndFree(std::unique_ptr<TDialog> dialog);
+  // The size as built, fixed, and the place centred on the screen.
+  void FixAndCentre();
 
   // ---- Metrics and the cursor
   const TLayoutMetrics& Metrics() const { return Flow_.M; }

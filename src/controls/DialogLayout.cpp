@@ -85,6 +85,9 @@ std::vector<TLayoutRect> TDialogFlow::ArrangeButtons(int widestCaption, int coun
   const int a = widestCaption + 2 * M.W;
   EnsureClientWidth(2 * M.W + (a + 2 * M.W) * count);
   for (int k = 0; k < count; ++k) out.push_back({2 * M.W + (a + 2 * M.W) * k, Y, a, M.R});
+  // The row is content like any other: what follows (OK and Cancel) goes
+  // below it, not over it.
+  MoveCursorTo(Y + M.R + M.H);
   return out;
 }
 

@@ -73,7 +73,7 @@ struct TDialogFlow {
   TLayoutRect PlaceOkButton(int captionWidth);
 
   // count buttons a := widestCaption + 2W wide in one row at the cursor,
-  // which stays; nothing for fewer than two.
+  // which goes below the row (+ R + H); nothing for fewer than two.
   std::vector<TLayoutRect> ArrangeButtons(int widestCaption, int count);
 
   // A radio group at (left, top) with items: widest item + W + 20 by

@@ -11,15 +11,6 @@
 
 namespace quenby {
 
-namespace {
-
-TFindDialogAnswerer& Answerer() {
-  static TFindDialogAnswerer answerer;
-  return answerer;
-}
-
-}  // namespace
-
 TFindOptions FindOptionsOf(const TOptions* options) {
   if (!options) return {};
   return {options->WholeWord, options->MatchCase, options->FindDown};
@@ -33,7 +24,6 @@ void StoreFindOptions(TOptions* options, const TFindOptions& find) {
 }
 
 bool ShowFindDialog(QWidget* parent, QString& text, TFindOptions& options) {
-  if (Answerer()) return Answerer()(text, options) && !text.isEmpty();
   std::u16string findText = text.toStdU16String();
   TFindOptions chosen = options;
   std::uint8_t down = options.FindDown ? 1 : 0;
@@ -52,14 +42,13 @@ std::unique_ptr<TDialog> MakeFindDialog(QWidget* parent, std::u16string& text,
   dialog->setObjectName(QStringLiteral("EditDlg"));
   dialog->AddEditById(text, key::FindText.Number)->setObjectName(QStringLiteral("FindText"));
   dialog->AddLabel(QString::fromStdU16String(LangText(lang::common::Options)));
-  dialog->AddCheckVar(options.WholeWord, key::WholeWord.Number);
-  dialog->AddCheckVar(options.MatchCase, key::MatchCase.Number);
-  dialog->AddRadioPair(down, key::Up.Number, key::Direction.Number, key::Down.Number);
+  dialog->AddCheckVar(options.WholeWord, key::WholeWord.Number)
+      ->setObjectName(QStringLiteral("WholeWord"));
+  dialog->AddCheckVar(options.MatchCase, key::MatchCase.Number)
+      ->setObjectName(QStringLiteral("MatchCase"));
+  dialog->AddRadioPair(down, key::Up.Number, key::Direction.Number, key::Down.Number)
+      ->setObjectName(QStringLiteral("Direction"));
   return dialog;
-}
-
-void SetFindDialogAnswerer(TFindDialogAnswerer answerer) {
-  Answerer() = std::move(answerer);
 }
 
 void ShowNotFound(const QString& text) {

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,14 +28,11 @@ void StoreFindOptions(TOptions* options, const TFindOptions& find);
 // non-empty text, which is left in text, with the options as set.
 bool ShowFindDialog(QWidget* parent, QString& text, TFindOptions& options);
 
-// The dialog as ShowFindDialog builds it, before OK and Cancel: the text,
-// the two check boxes and the direction (0 up, 1 down), written on OK.
+// The dialog as ShowFindDialog builds it, before OK and Cancel: the text
+// ("FindText"), the two check boxes ("WholeWord", "MatchCase") and the
+// direction ("Direction": 0 up, 1 down), written on OK.
 std::unique_ptr<TDialog> MakeFindDialog(QWidget* parent, std::u16string& text,
                                         TFindOptions& options, std::uint8_t& down);
-
-// Answers the dialog instead of a person (tests); empty restores it.
-using TFindDialogAnswerer = std::function<bool(QString& text, TFindOptions& options)>;
-void SetFindDialogAnswerer(TFindDialogAnswerer answerer);
 
 // A beep, then the information box naming the text.
 void ShowNotFound(const QString& text);

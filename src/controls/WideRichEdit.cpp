@@ -11,6 +11,7 @@
 #include "controls/GlobDataModule.h"
 #include "controls/ItemsEvents.h"
 #include "controls/RichTextDocument.h"
+#include "controls/SlicedFill.h"
 #include "controls/WideEditText.h"
 
 namespace quenby {
@@ -100,7 +101,8 @@ void TWideRichEditStrings::SetText(const QString& text) {
 
 // ---- TWideRichEdit ----
 
-TWideRichEdit::TWideRichEdit(QWidget* parent) : QTextEdit(parent), Lines_(*document()) {
+TWideRichEdit::TWideRichEdit(QWidget* parent)
+    : QTextEdit(parent), Lines_(*document()), Fill_(new TSlicedFill(*this)) {
   setFrameShape(QFrame::Box);
   setLineWidth(1);
   // Pasted text is text: a rich clipboard would bring its markup along.
@@ -114,6 +116,7 @@ void TWideRichEdit::PostCaretUpdate() {
 }
 
 QString TWideRichEdit::GetWideText() const {
+  CompleteText();
   return Lines_.Text();
 }
 
@@ -136,6 +139,27 @@ void TWideRichEdit::SetWideSelText(const QString& text) {
     cursor.insertText(NormalizeBreaks(text, u"\n"));
 }
 
+void TWideRichEdit::SetMarkedText(TMarkedText text) {
+  Lines_.BeginUpdate();
+  Fill_->Start(std::move(text));
+  moveCursor(QTextCursor::Start);
+  Lines_.EndUpdate();
+}
+
+void TWideRichEdit::CompleteText() const {
+  Fill_->Complete();
+}
+
+void TWideRichEdit::SelectAll() {
+  CompleteText();
+  selectAll();
+}
+
+void TWideRichEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::SelectAll)) CompleteText();
+  QTextEdit::keyPressEvent(event);
+}
+
 QString TWideRichEdit::SelectedText() const {
   return ToCrLf(textCursor().selectedText());
 }
@@ -146,6 +170,7 @@ QString TWideRichEdit::WordAtCaret() const {
 }
 
 bool TWideRichEdit::SearchText(const QString& text) {
+  CompleteText();
   const QTextDocument::FindFlags flags = SearchFlags();
   QTextCursor from = textCursor();
   from.setPosition(flags & QTextDocument::FindBackward ? from.selectionStart()

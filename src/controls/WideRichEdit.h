@@ -15,8 +15,11 @@
 class QPrinter;
 
 #include "controls/EditCommands.h"
+#include "text/MarkedText.h"
 
 namespace quenby {
+
+class TSlicedFill;
 
 // The lines of a text document, as logical lines (blocks; a wrapped line
 // is one line). A text ending in a line break has no empty last line.
@@ -83,6 +86,12 @@ class TWideRichEdit : public QTextEdit, public IEditCommands, public IUndoComman
   virtual void SetWideText(const QString& text);
   // As SetWideText, replacing the selection, as an undoable edit.
   virtual void SetWideSelText(const QString& text);
+  // Plain text with italic runs. A read-only edit shows the first slice at
+  // once and takes the rest a slice per turn of the event loop (a long
+  // text laid out at once freezes the window); what needs the whole text
+  // here (the wide text, search, select all, printing) completes it first.
+  void SetMarkedText(TMarkedText text);
+  void CompleteText() const;
   // The selection, every break as CR LF.
   QString SelectedText() const;
   // The word at the caret (WideEditText.h).
@@ -103,13 +112,15 @@ class TWideRichEdit : public QTextEdit, public IEditCommands, public IUndoComman
   bool CanDelete() override;
   void Delete() override { textCursor().removeSelectedText(); }
   bool CanSelectAll() override;
-  void SelectAll() override { selectAll(); }
+  void SelectAll() override;
   bool CanUndo() override;
   void Undo() override { undo(); }
   bool CanRedo() override;
   void Redo() override { redo(); }
 
  protected:
+  // Select all takes the whole text.
+  void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   // The clipboard gets the raw text: Qt's own turns non-breaking spaces
   // into spaces.
@@ -119,6 +130,7 @@ class TWideRichEdit : public QTextEdit, public IEditCommands, public IUndoComman
   void PostCaretUpdate();
 
   TWideRichEditStrings Lines_;
+  TSlicedFill* Fill_;
 };
 
 class TWideEdit : public QLineEdit, public IEditCommands, public IUndoCommands {

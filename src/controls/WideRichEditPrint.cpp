@@ -10,6 +10,7 @@
 namespace quenby {
 
 void TWideRichEdit::Print(QPrinter& printer, const QString& title) const {
+  CompleteText();
   // A copy takes the title: the control's own text and undo stay as they are.
   const std::unique_ptr<QTextDocument> copy(document()->clone());
   if (!title.isEmpty()) {

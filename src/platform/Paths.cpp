@@ -31,6 +31,16 @@ std::size_t Utf8Cut(std::string_view text, std::size_t limit) {
   return cut;
 }
 
+// Where a name's extension starts: its last dot, unless that leads the name
+// (".profile") or the extension is too long to be one; else its end.
+std::size_t ExtensionStart(std::string_view name) {
+  constexpr std::size_t kMaxExtensionBytes = 16;
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || name.size() - dot > kMaxExtensionBytes)
+    return name.size();
+  return dot;
+}
+
 }  // namespace
 
 std::string IncludeTrailingBackslash(std::string_view path) {
@@ -117,11 +127,17 @@ std::string CleanFileName(std::string_view text) {
   if (result.empty() || result == "." || result == "..") return "_";
   if (result.size() <= kMaxNameBytes) return result;
   // Too long for one name: shorten the stem and keep a short extension.
-  const std::size_t dot = result.rfind('.');
-  const std::string ext =
-      dot != std::string::npos && result.size() - dot <= 16 ? result.substr(dot) : std::string();
-  const std::string_view stem(result.data(), result.size() - ext.size());
-  return std::string(stem.substr(0, Utf8Cut(stem, kMaxNameBytes - ext.size()))) + ext;
+  const std::size_t stemEnd = ExtensionStart(result);
+  const std::string_view stem(result.data(), stemEnd);
+  const std::string_view ext = std::string_view(result).substr(stemEnd);
+  return std::string(stem.substr(0, Utf8Cut(stem, kMaxNameBytes - ext.size()))).append(ext);
+}
+
+std::string NumberedFileName(std::string_view name, int number) {
+  const std::size_t stemEnd = ExtensionStart(name);
+  const std::string_view stem = name.substr(0, stemEnd);
+  const std::string tail = "-" + std::to_string(number) + std::string(name.substr(stemEnd));
+  return std::string(stem.substr(0, Utf8Cut(stem, kMaxNameBytes - tail.size()))) + tail;
 }
 
 bool SameFirstLetter(std::string_view a, std::string_view b) {

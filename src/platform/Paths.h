@@ -43,6 +43,11 @@ bool HasSubfolders(const std::string& folder);
 // cutting a UTF-8 sequence; "", "." and ".." become "_".
 std::string CleanFileName(std::string_view text);
 
+// "name.ext" as "name-N.ext" ("-N" at the end of a name without a short
+// extension, or whose only dot leads it), the stem shortened so that the
+// result fits one name component.
+std::string NumberedFileName(std::string_view name, int number);
+
 bool SameFirstLetter(std::string_view a, std::string_view b);
 
 // "options.ini" -> "options.~ini"; a name without extension gets ".~".

@@ -13,6 +13,14 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+// A quoted or encoded display name with no address at all, as some
+// programs write for hidden recipients ("To: "Undisclosed""): a name, not
+// an address.
+bool IsNameOnly(std::string_view bare) {
+  return bare.find('@') == std::string_view::npos &&
+         (bare.starts_with('"') || bare.starts_with("=?"));
+}
+
 // One mailbox, "Name <addr>" or "addr (comment)". Quotes stay in the name
 // (DecodePhrase removes them); a comment keeps only its unescaped text.
 TMailAddress ParseMailbox(std::string_view text) {
@@ -64,6 +72,8 @@ TMailAddress ParseMailbox(std::string_view text) {
       address.remove_prefix(address.find(':') + 1);
     mailbox.Name = Trim(bare);
     mailbox.Address = address;
+  } else if (IsNameOnly(Trim(bare))) {
+    mailbox.Name = Trim(bare);
   } else {
     mailbox.Address = Trim(bare);
     mailbox.Name = Trim(comment);

@@ -38,14 +38,12 @@ std::string LowerAscii(std::string text) {
   return text;
 }
 
-// "name.ext" -> "name-2.ext" until the name is not taken (ignoring case).
+// The name, else the first of its numbered forms that is not taken
+// (ignoring case).
 std::string UniqueName(const std::string& name, std::set<std::string>& taken) {
   if (taken.insert(LowerAscii(name)).second) return name;
-  const std::size_t dot = name.rfind('.');
-  const std::size_t stemEnd = dot == std::string::npos || dot == 0 ? name.size() : dot;
   for (int number = 2;; ++number) {
-    std::string candidate =
-        name.substr(0, stemEnd) + "-" + std::to_string(number) + name.substr(stemEnd);
+    std::string candidate = NumberedFileName(name, number);
     if (taken.insert(LowerAscii(candidate)).second) return candidate;
   }
 }

@@ -26,8 +26,8 @@ std::string FileName(const std::string& path) {
   return name.substr(name.find_last_of('/') + 1);
 }
 
-// The question text for a failed copy: the "Error" text of the kind, then
-// where and why.
+}  // namespace
+
 std::u16string CopyErrorText(const std::exception& error) {
   const auto* stream = dynamic_cast<const EStreamError*>(&error);
   if (!stream) return FormatText(u"%s", {error.what()});
@@ -37,6 +37,8 @@ std::u16string CopyErrorText(const std::exception& error) {
       u"%s:/n%s",
       {SectionText(static_cast<std::int32_t>(stream->Kind()), TLangSection::Error), where});
 }
+
+namespace {
 
 // The temporary file a target is written to, in the target's folder so
 // that the final rename stays on one file system. Its name is hidden,
@@ -112,8 +114,11 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 TFileCopier::TFileCopier(TCopyOptions options, TCopierCalls calls,
-                         const std::atomic<bool>& breakRequested)
-    : Options_(std::move(options)), Calls_(std::move(calls)), BreakRequested_(breakRequested) {
+                         const std::atomic<bool>& breakRequested, TCopyCounters* counters)
+    : Options_(std::move(options)),
+      Calls_(std::move(calls)),
+      BreakRequested_(breakRequested),
+      Counters_(counters ? counters : &OwnCounters_) {
   Options_.TargetDir = IncludeTrailingBackslash(Options_.TargetDir);
   if (!Calls_.Read)
     Calls_.Read = [](int fd, char* data, std::size_t size) { return ::read(fd, data, size); };
@@ -149,8 +154,8 @@ TFileResult TFileCopier::CopyWithRetry(const std::string& source, const std::str
 void TFileCopier::CopyOneFile(const std::string& source, const std::string& target, bool flush) {
   struct stat info {};
   const TDescriptor from{OpenRegularFile(source, info)};
-  DoneBytes_.store(0, std::memory_order_relaxed);
-  CurrentSize_.store(info.st_size, std::memory_order_relaxed);
+  Counters_->Done.store(0, std::memory_order_relaxed);
+  Counters_->Size.store(info.st_size, std::memory_order_relaxed);
   if (Calls_.FileStarted) Calls_.FileStarted(source, target, info.st_size);
   CheckBreak();
 
@@ -169,7 +174,7 @@ void TFileCopier::CopyOneFile(const std::string& source, const std::string& targ
     CheckBreak();
     WriteAll(to.Fd(), buffer.data(), static_cast<std::size_t>(got), target, done);
     done += got;
-    DoneBytes_.store(done, std::memory_order_relaxed);
+    Counters_->Done.store(done, std::memory_order_relaxed);
   }
   if (done < info.st_size)
     throw EStreamError(TStreamErrorKind::Read, source, "the file became shorter while copied",
@@ -228,7 +233,11 @@ bool TFileCopier::RefuseSameFile(const std::string& source, const std::string& t
 }
 
 bool TFileCopier::RetryAfter(const std::u16string& text) {
-  switch (Calls_.AskError(text)) {
+  return RetryAfterError(Calls_, text);
+}
+
+bool RetryAfterError(const TCopierCalls& calls, const std::u16string& text) {
+  switch (calls.AskError(text)) {
     case TErrorAnswer::Retry: return true;
     case TErrorAnswer::Ignore: return false;
     case TErrorAnswer::Cancel: break;

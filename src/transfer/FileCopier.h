@@ -56,12 +56,29 @@ class EMyBreakThread : public std::exception {
   const char* what() const noexcept override { return "copy cancelled"; }
 };
 
+// The question text for a failed copy or import: the "Error" text of the
+// stream error's kind ("%s:/n%s"), then where and why; else the message.
+std::u16string CopyErrorText(const std::exception& error);
+
+// Asks the error question: true for Retry, false for Ignore; raises
+// EMyBreakThread on Cancel.
+bool RetryAfterError(const TCopierCalls& calls, const std::u16string& text);
+
+// Bytes of the current file copied so far and its size; written by the
+// worker, read by the GUI thread.
+struct TCopyCounters {
+  std::atomic<std::int64_t> Done{0};
+  std::atomic<std::int64_t> Size{0};
+};
+
 enum class TFileResult { Copied, Moved, Skipped, Refused };
 
 class TFileCopier {
  public:
-  // breakRequested is checked before each file and between blocks.
-  TFileCopier(TCopyOptions options, TCopierCalls calls, const std::atomic<bool>& breakRequested);
+  // breakRequested is checked before each file and between blocks; the
+  // counters are the copier's own unless given (they must outlive it).
+  TFileCopier(TCopyOptions options, TCopierCalls calls, const std::atomic<bool>& breakRequested,
+              TCopyCounters* counters = nullptr);
 
   // Copies or moves (by the options) source into the target folder under
   // name, or under the source's own name when name is empty. Raises
@@ -73,8 +90,8 @@ class TFileCopier {
 
   const TCopyOptions& Options() const { return Options_; }
   // Read by the GUI thread while the worker copies.
-  std::int64_t DoneBytes() const { return DoneBytes_.load(std::memory_order_relaxed); }
-  std::int64_t CurrentSize() const { return CurrentSize_.load(std::memory_order_relaxed); }
+  std::int64_t DoneBytes() const { return Counters_->Done.load(std::memory_order_relaxed); }
+  std::int64_t CurrentSize() const { return Counters_->Size.load(std::memory_order_relaxed); }
 
  private:
   enum class TAsk { Overwrite, Asked };
@@ -93,8 +110,8 @@ class TFileCopier {
   TCopierCalls Calls_;
   const std::atomic<bool>& BreakRequested_;
   bool Refused_ = false;
-  std::atomic<std::int64_t> DoneBytes_{0};
-  std::atomic<std::int64_t> CurrentSize_{0};
+  TCopyCounters OwnCounters_;
+  TCopyCounters* Counters_;
 };
 
 }  // namespace quenby

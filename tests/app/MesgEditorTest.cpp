@@ -9,11 +9,12 @@
 #include <QTabWidget>
 #include <QTextBlock>
 
+#include "FindDialogAnswer.h"
 #include "TempDir.h"
 #include "app/MesgEditor.h"
 #include "app/StoreDialogs.h"
-#include "controls/FindDialog.h"
 #include "controls/FindRichEdit.h"
+#include "settings/GlobStrings.h"
 #include "text/MesgUtils.h"
 
 namespace quenby::test {
@@ -169,9 +170,10 @@ TEST_F(MesgEditorTest, AttachmentCommandsStayInRange) {
 }
 
 TEST_F(MesgEditorTest, FindNextBeforeAnySearchAsksForTheText) {
+  LoadLanguage(QUENBY_SOURCE_DIR "/lang/english.ini");  // the find dialog's texts
   Load(kReceived);
   int asked = 0;
-  SetFindDialogAnswerer([&](QString& text, TFindOptions&) {
+  AnswerFindDialog([&](QString& text, TFindOptions&) {
     ++asked;
     text = QStringLiteral("quoted");
     return true;
@@ -179,7 +181,8 @@ TEST_F(MesgEditorTest, FindNextBeforeAnySearchAsksForTheText) {
   Editor.Body()->FindNext();
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(Editor.Body()->textCursor().selectedText(), QStringLiteral("quoted"));
-  SetFindDialogAnswerer({});
+  SetDialogAnswerer({});
+  SetGlobStrings(nullptr);
 }
 
 }  // namespace

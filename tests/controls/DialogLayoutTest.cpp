@@ -122,7 +122,25 @@ TEST(DialogFlow, ArrangeButtonsInOneRowAtTheCursor) {
   const auto r = f.ArrangeButtons(50, 3);
   EXPECT_EQ(r, (std::vector<TLayoutRect>{{16, 40, 66, 24}, {98, 40, 66, 24}, {180, 40, 66, 24}}));
   EXPECT_EQ(f.ClientWidth, 262);
-  EXPECT_EQ(f.Y, 40);
+  EXPECT_EQ(f.Y, 64 + 16) << "below the row, H apart";
+}
+
+// The row is content: OK and Cancel go below it, whether the dialog is wide
+// (golden height) or tall (buttons right under the content).
+TEST(DialogFlow, OkCancelGoBelowAnArrangedRow) {
+  struct {
+    const char* Name;
+    int Y;        // the cursor before the row
+    int Caption;  // of the row's buttons
+  } cases[] = {{"Wide", 40, 200}, {"Tall", 300, 50}, {"Middle", 136, 60}};
+  for (const auto& c : cases) {
+    TDialogFlow f(kSmall, 1600);
+    f.Y = c.Y;
+    const auto row = f.ArrangeButtons(c.Caption, 2);
+    const auto ok = f.PlaceOkCancel(60).Ok;
+    EXPECT_GE(ok.Top, row[0].Bottom()) << c.Name;
+    EXPECT_LE(ok.Bottom(), f.ClientHeight) << c.Name;
+  }
 }
 
 TEST(DialogFlow, FitRadioSizesByItemsAndMovesTheCursor) {

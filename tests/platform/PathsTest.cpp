@@ -67,6 +67,31 @@ TEST(Paths, CleanFileNameFitsOneComponentOnACharacterBoundary) {
   EXPECT_EQ(stem.size() % 2, 0u) << "a character was cut in half";
 }
 
+TEST(Paths, NumberedFileNameFitsOneComponent) {
+  struct TCase {
+    const char* Name;
+    std::string In, Out;
+  };
+  const std::string full(255, 'a');
+  const std::string fullWithExt = std::string(251, 'b') + ".pdf";
+  for (const TCase& c : {
+           TCase{"BeforeTheExtension", "x.png", "x-2.png"},
+           TCase{"NoExtension", "attachment", "attachment-2"},
+           TCase{"LeadingDotIsNoExtension", ".profile", ".profile-2"},
+           TCase{"FullNameLosesStem", full, std::string(253, 'a') + "-2"},
+           TCase{"FullNameKeepsExtension", fullWithExt, std::string(249, 'b') + "-2.pdf"},
+           TCase{"LongExtensionIsStem", "a." + std::string(252, 'e'),
+                 "a." + std::string(251, 'e') + "-2"},
+       }) {
+    const std::string out = NumberedFileName(c.In, 2);
+    EXPECT_EQ(out, c.Out) << c.Name;
+    EXPECT_LE(out.size(), 255u) << c.Name;
+  }
+  std::string wide;
+  for (int i = 0; i < 127; ++i) wide += "\xD0\x96";  // 254 bytes of two-byte characters
+  EXPECT_EQ(NumberedFileName(wide, 2), wide.substr(0, 252) + "-2") << "no character cut in half";
+}
+
 TEST(Paths, SmallRoutines) {
   EXPECT_EQ(IncludeTrailingBackslash("/a"), "/a/");
   EXPECT_EQ(IncludeTrailingBackslash("/a/"), "/a/");

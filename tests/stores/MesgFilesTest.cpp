@@ -11,6 +11,7 @@
 #include <map>
 #include <thread>
 
+#include "FakeTrash.h"
 #include "TempDir.h"
 #include "model/FastMemoryStream.h"
 #include "model/ItemsView.h"
@@ -280,18 +281,7 @@ TEST_F(MesgFiles, FilesDroppedWhileSuspendedComeWithOneRescan) {
   EXPECT_EQ(items.QueryDropTarget().Folder + "/", Dir.Path());
 }
 
-class TFakeTrash : public IShell {
- public:
-  bool Trash(const std::string& path) override {
-    Trashed.push_back(path);
-    return Works && std::filesystem::remove(path);
-  }
-  int OpenDefault(const std::string&) override { return kShellFailure; }
-  std::vector<TProgramChoice> ProgramsFor(const std::string&) override { return {}; }
-  int OpenWithProgram(const std::string&, const std::string&) override { return kShellFailure; }
-  bool Works = true;
-  std::vector<std::string> Trashed;
-};
+using test::TFakeTrash;
 
 TEST_F(MesgFiles, DeleteMovesTheFileToTheTrashAndReportsAFailedMove) {
   TFakeTrash trash;

@@ -102,6 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TAddressCase{"FoldedEncodedName",
                                    "=?koi8-r?B?6dfBzg==?=\r\n <ivan@x.ru>",
                                    {{"=?koi8-r?B?6dfBzg==?=", "ivan@x.ru"}}},
+                      TAddressCase{"QuotedNameWithoutAddress",
+                                   "\"New User\", =?utf-8?Q?Ann?=",
+                                   {{"\"New User\"", ""}, {"=?utf-8?Q?Ann?=", ""}}},
                       TAddressCase{"Empty", "", {}}),
     test::ByName());
 

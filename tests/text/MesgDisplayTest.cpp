@@ -116,6 +116,15 @@ TEST(MesgDisplayTest, MessageWithoutRecipients) {
   EXPECT_EQ(d.CharsetIndex, -1);
 }
 
+TEST(MesgDisplayTest, RecipientNameWithoutAddressIsAName) {
+  TMimeMessage message;
+  message.Parse("To: \"New User\"\r\nSubject: s\r\n\r\nbody\r\n", false);
+  const TMesgDisplay d = DisplayMesg(message, {});
+  EXPECT_EQ(d.ToRealName, u"New User");
+  EXPECT_EQ(d.ToEmail, u"");
+  EXPECT_EQ(d.To, u"New User");
+}
+
 struct TNameCase {
   const char* Name;
   std::string Written;  // the part's file name as the message gives it
@@ -162,6 +171,17 @@ TEST(AttachmentNamesTest, RepeatedNamesGetNumbers) {
   EXPECT_EQ(list[2].FileName, "attachment");
   EXPECT_EQ(list[3].FileName, "attachment-2");
   EXPECT_EQ(list[3].Size, 4u);
+}
+
+TEST(AttachmentNamesTest, NumberedLongNamesStillFitOneComponent) {
+  TMimeMessage message;
+  const std::string name = std::string(300, 'n') + ".txt";
+  message.AddAttachment(name, "1");
+  message.AddAttachment(name, "2");
+  const std::vector<TAttachmentInfo> list = MesgAttachments(message);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].FileName, std::string(251, 'n') + ".txt");
+  EXPECT_EQ(list[1].FileName, std::string(249, 'n') + "-2.txt");
 }
 
 TEST(AttachmentNamesTest, DeletingTheFirstAttachmentKeepsTheTextPart) {

@@ -14,10 +14,10 @@
 #include <set>
 #include <thread>
 
+#include "FindDialogAnswer.h"
 #include "QtWait.h"
 #include "TempDir.h"
 #include "TestMesgItems.h"
-#include "controls/FindDialog.h"
 #include "controls/MessageForm.h"
 #include "model/mail/qt/MesgEvents.h"
 #include "model/mail/qt/MesgFind.h"
@@ -527,7 +527,7 @@ TEST_F(MesgListViewTest, FindSearchesTheVisibleFieldsAndSaysWhenNothingMatches) 
     return box.DefaultResult();
   });
   int asked = 0;
-  SetFindDialogAnswerer([&](QString& text, TFindOptions& options) {
+  test::AnswerFindDialog([&](QString& text, TFindOptions& options) {
     ++asked;
     text = QStringLiteral("REPORT");
     options.MatchCase = false;
@@ -535,7 +535,7 @@ TEST_F(MesgListViewTest, FindSearchesTheVisibleFieldsAndSaysWhenNothingMatches) 
   });
   struct TRestore {
     ~TRestore() {
-      SetFindDialogAnswerer({});
+      SetDialogAnswerer({});
       SetMessageBoxAnswerer({});
     }
   } restore;
@@ -554,7 +554,7 @@ TEST_F(MesgListViewTest, FindSearchesTheVisibleFieldsAndSaysWhenNothingMatches) 
   EXPECT_TRUE(View.FindString(QStringLiteral("привет")));
   EXPECT_EQ(View.ItemIndex(), 2) << "caseless beyond ASCII";
 
-  SetFindDialogAnswerer([&](QString& text, TFindOptions& options) {
+  test::AnswerFindDialog([&](QString& text, TFindOptions& options) {
     text = QStringLiteral("Report");
     options.MatchCase = true;
     return true;
