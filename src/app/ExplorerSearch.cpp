@@ -45,8 +45,8 @@ QString FailureText(const std::exception_ptr& failure) {
 }
 
 QString IndexingText(std::int32_t done, std::int32_t total) {
-  return ToQString(FormatText(LangText(lang::search::Indexing),
-                              {TFormatArg(done), TFormatArg(total)}));
+  return ToQString(
+      FormatText(LangText(lang::search::Indexing), {TFormatArg(done), TFormatArg(total)}));
 }
 
 }  // namespace

@@ -63,10 +63,10 @@ class TExplorerSearch : public QObject {
   QTimer Delay_;  // typing pauses before a search runs
   TSearchIndexer Indexer_;
   std::optional<TSearchQuery> Query_;
-  std::string IndexPath_;   // the store the index run is or was for
-  bool IndexWhole_ = false;  // its last run ended whole, not stopped
+  std::string IndexPath_;           // the store the index run is or was for
+  bool IndexWhole_ = false;         // its last run ended whole, not stopped
   std::int32_t IndexedCount_ = -1;  // the list's count when it ended
-  std::uint64_t Run_ = 0;  // numbers the runs: events of an older one are dropped
+  std::uint64_t Run_ = 0;           // numbers the runs: events of an older one are dropped
 };
 
 }  // namespace quenby

@@ -85,7 +85,8 @@ TEST_F(ExplorerSearchTest, TypingNarrowsTheListToTheFolderHitsAndClearingRestore
   WriteMessage(other / "m5.eml", "Reorder", "order 4711 again");
   TTriForm* window = NewExplorer(*Manager_, Context_, ekEmlFiles);
   window->OpenLocation(store.Path());
-  ASSERT_TRUE(test::WaitFor([&] { return window->MesgList()->Count() == 4 && !window->Loading(); }));
+  ASSERT_TRUE(
+      test::WaitFor([&] { return window->MesgList()->Count() == 4 && !window->Loading(); }));
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
@@ -123,8 +124,8 @@ TEST_F(ExplorerSearchTest, TypingNarrowsTheListToTheFolderHitsAndClearingRestore
   Search(window, QStringLiteral("order"));
   ASSERT_TRUE(test::WaitFor([&] { return window->MesgList()->Count() == 3; }, 30000));
   window->OpenLocation(other.Path());
-  ASSERT_TRUE(test::WaitFor(
-      [&] { return RowKeys(window) == std::vector<std::string>{"m5.eml"}; }, 30000));
+  ASSERT_TRUE(
+      test::WaitFor([&] { return RowKeys(window) == std::vector<std::string>{"m5.eml"}; }, 30000));
 
   window->Search()->Field()->clear();
   ASSERT_TRUE(test::WaitFor([&] { return window->MesgList()->Count() == 2; }));
