@@ -156,8 +156,9 @@ void TExplorerSearch::StopIndexing() {
 }
 
 void TExplorerSearch::customEvent(QEvent* event) {
-  if (event->type() != EventType(kSearchEvent)) return QObject::customEvent(event);
+  // Before the event is read at all: the indexing thread made it.
   AcceptPostedEvent(event);
+  if (event->type() != EventType(kSearchEvent)) return QObject::customEvent(event);
   const auto* e = static_cast<const TSearchEvent*>(event);
   if (e->Run != Run_) return;
   if (!e->Finished) {
