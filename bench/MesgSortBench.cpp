@@ -41,7 +41,7 @@ std::string RandomSubject(std::mt19937& rng) {
 
 TMesgItem* NewItem(TMesgItems& items, std::mt19937& rng) {
   auto* item = new TTextMesgItem(&items, {});
-  item->Subject = RandomSubject(rng);
+  item->SetSubject(RandomSubject(rng));
   item->DateSent = 36000 + static_cast<double>(rng() % 100000000) / 10000.0;
   return item;
 }
@@ -89,7 +89,7 @@ class TUnkeyedItems : public TMesgItems {
   int CompareItems(const TSyncItem* a, const TSyncItem* b) const override {
     const auto& x = static_cast<const TMesgItem&>(*a);
     const auto& y = static_cast<const TMesgItem&>(*b);
-    const int r = CompareSubjects(Utf8ToWide(x.Subject), Utf8ToWide(y.Subject));
+    const int r = CompareSubjects(Utf8ToWide(x.Subject()), Utf8ToWide(y.Subject()));
     return r != 0 ? r : CompareByField(x, y, mcDateSent);
   }
 };

@@ -50,8 +50,8 @@ void Measure(int count) {
   auto items = std::make_unique<quenby::TMesgItems>();
   for (int i = 0; i < count; ++i) {
     auto* item = new TTextMesgItem(items.get(), {});
-    item->Subject = "Subject of message number " + std::to_string(i);
-    item->FromRealName = "Sender " + std::to_string(i % 977);
+    item->SetSubject("Subject of message number " + std::to_string(i));
+    item->SetFromRealName("Sender " + std::to_string(i % 977));
     item->Flags = quenby::mfSeen;
     items->Add(item);
   }

@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
   items->BeginUpdate();
   for (int i = 0; i < kCount; ++i) {
     auto* item = new test::TTextMesgItem(items.get(), {});
-    item->Subject = Subject(rng);
-    item->FromRealName = "Sender " + std::to_string(rng() % 977);
+    item->SetSubject(Subject(rng));
+    item->SetFromRealName("Sender " + std::to_string(rng() % 977));
     item->DateSent = 36000 + static_cast<double>(rng() % 100000000) / 10000.0;
     items->Add(item);
   }

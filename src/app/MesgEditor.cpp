@@ -14,9 +14,11 @@
 #include <QTextCursor>
 
 #include "app/MailerApp.h"
+#include "app/OrderAttachments.h"
 #include "app/StoreDialogs.h"
 #include "controls/FindRichEdit.h"
 #include "controls/MessageForm.h"
+#include "controls/OrderList.h"
 #include "controls/RichTextDocument.h"
 #include "controls/ShellOpen.h"
 #include "controls/WideRichEdit.h"
@@ -73,20 +75,17 @@ TMesgEditor::TMesgEditor(TOptions* options, IStoreDialogs* dialogs, QWidget* par
   setObjectName(QStringLiteral("MesgPane"));
 }
 
-void TMesgEditor::PlaceRow(QGridLayout& grid, TRow& row, const lang::TLangKey& key, int line,
-                           int column, int span) {
-  row.Label->setText(Label(key) + QLatin1Char(':'));
-  grid.addWidget(row.Label, line, column);
-  grid.addWidget(row.Edit, line, column + 1, 1, span);
-}
-
-TMesgEditor::TRow TMesgEditor::MakeRow(const char* key, QWidget* page) {
-  TRow row;
-  row.Label = new QLabel(page);
-  row.Edit = new TWideEdit(page);
-  row.Edit->setObjectName(QString::fromLatin1(key));
-  row.Label->setBuddy(row.Edit);
-  return row;
+void TMesgEditor::BuildRows(QGridLayout& grid, std::initializer_list<TRowPlace> rows) {
+  QWidget* page = grid.parentWidget();
+  for (const TRowPlace& place : rows) {
+    TRow& row = *place.Row;
+    row.Label = new QLabel(Label(*place.Key) + QLatin1Char(':'), page);
+    row.Edit = new TWideEdit(page);
+    row.Edit->setObjectName(QString::fromLatin1(place.Name));
+    row.Label->setBuddy(row.Edit);
+    grid.addWidget(row.Label, place.Line, place.Column);
+    grid.addWidget(row.Edit, place.Line, place.Column + 1, 1, place.Span);
+  }
 }
 
 void TMesgEditor::Init() {
@@ -94,27 +93,15 @@ void TMesgEditor::Init() {
   namespace f = lang::mesg_fields;
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(4, 4, 4, 4);
-  const auto place = [grid](TRow& row, const lang::TLangKey& key, int line, int column, int span) {
-    PlaceRow(*grid, row, key, line, column, span);
-  };
-  FromRealName_ = MakeRow("FromRealName", this);
-  place(FromRealName_, f::FromRealName, 0, 0, 1);
-  FromEmail_ = MakeRow("FromEmail", this);
-  place(FromEmail_, f::FromEMail, 0, 2, 1);
-  ToRealName_ = MakeRow("ToRealName", this);
-  place(ToRealName_, f::ToRealName, 1, 0, 1);
-  ToEmail_ = MakeRow("ToEmail", this);
-  place(ToEmail_, f::ToEmail, 1, 2, 1);
-  Date_ = MakeRow("Date", this);
-  place(Date_, f::Date, 2, 0, 3);
-  To_ = MakeRow("To", this);
-  place(To_, f::To, 3, 0, 3);
-  CC_ = MakeRow("CC", this);
-  place(CC_, f::CC, 4, 0, 3);
-  BC_ = MakeRow("BC", this);
-  place(BC_, f::BC, 5, 0, 3);
-  Subject_ = MakeRow("Subject", this);
-  place(Subject_, f::Subject, 6, 0, 3);
+  BuildRows(*grid, {{&FromRealName_, "FromRealName", &f::FromRealName, 0, 0, 1},
+                    {&FromEmail_, "FromEmail", &f::FromEMail, 0, 2, 1},
+                    {&ToRealName_, "ToRealName", &f::ToRealName, 1, 0, 1},
+                    {&ToEmail_, "ToEmail", &f::ToEmail, 1, 2, 1},
+                    {&Date_, "Date", &f::Date, 2, 0, 3},
+                    {&To_, "To", &f::To, 3, 0, 3},
+                    {&CC_, "CC", &f::CC, 4, 0, 3},
+                    {&BC_, "BC", &f::BC, 5, 0, 3},
+                    {&Subject_, "Subject", &f::Subject, 6, 0, 3}});
 
   Pages_ = new QTabWidget(this);
   Pages_->setObjectName(QStringLiteral("Pages"));
@@ -151,38 +138,29 @@ void TMesgEditor::Init() {
 QWidget* TMesgEditor::MakeAttachPage() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
-  Attachments_ = new QListWidget(page);
+  Attachments_ = new TOrderListBox(page);
   Attachments_->setObjectName(QStringLiteral("Attachments"));
+  Attachments_->SetModel(std::make_shared<TOrderAttachments>(*this));
   layout->addWidget(Attachments_, 1);
-  auto* buttons = new QHBoxLayout;
-  const auto button = [&](const lang::TLangKey& key, const char* name) {
-    auto* b = new QPushButton(Label(key), page);
-    b->setObjectName(QString::fromLatin1(name));
-    buttons->addWidget(b);
-    return b;
-  };
-  SaveButton_ = button(lang::mesg_editor::SaveAttachment, "SaveAttachment");
-  AddButton_ = button(lang::mesg_editor::AddAttachment, "AddAttachment");
-  DeleteButton_ = button(lang::mesg_editor::DeleteAttachment, "DeleteAttachment");
-  buttons->addStretch(1);
-  layout->addLayout(buttons);
-  // Each command reports its own failure; the list stays as it was.
-  const auto guarded = [this](auto action) {
-    return [this, action] {
-      try {
-        action(Attachments_->currentRow());
-      } catch (...) {
-        ShowFailure(std::current_exception());
-      }
-    };
-  };
-  connect(SaveButton_, &QPushButton::clicked, this,
-          guarded([this](int row) { SaveAttachment(row); }));
-  connect(AddButton_, &QPushButton::clicked, this, guarded([this](int) { AddAttachment(); }));
-  connect(DeleteButton_, &QPushButton::clicked, this,
-          guarded([this](int row) { DeleteAttachment(row); }));
-  connect(Attachments_, &QListWidget::itemDoubleClicked, this,
-          guarded([this](int row) { OpenAttachment(row); }));
+  // Save, Add and Delete go through the list actions, as the list's keys
+  // and pop-up menu do; the captions are the pane's own.
+  auto* buttons = new TOrderButtons(Attachments_, page);
+  buttons->setFlat(true);
+  auto* row = new QHBoxLayout(buttons);
+  row->setContentsMargins(0, 0, 0, 0);
+  for (const auto& [operation, key] : {std::pair{ooSave, &lang::mesg_editor::SaveAttachment},
+                                       std::pair{ooAdd, &lang::mesg_editor::AddAttachment},
+                                       std::pair{ooDelete, &lang::mesg_editor::DeleteAttachment}})
+    if (QPushButton* button = buttons->AddButton(operation, Label(*key))) row->addWidget(button);
+  row->addStretch(1);
+  layout->addWidget(buttons);
+  connect(Attachments_, &QListWidget::itemDoubleClicked, this, [this] {
+    try {
+      OpenAttachment(Attachments_->Selected());
+    } catch (...) {
+      ShowFailure(std::current_exception());
+    }
+  });
   return page;
 }
 
@@ -190,23 +168,13 @@ QWidget* TMesgEditor::MakeAddPage() {
   namespace f = lang::mesg_fields;
   auto* page = new QWidget;
   auto* grid = new QGridLayout(page);
-  const auto place = [grid](TRow& row, const lang::TLangKey& key, int line, int column, int span) {
-    PlaceRow(*grid, row, key, line, column, span);
-  };
-  AddTo_ = MakeRow("AddTo", page);
-  place(AddTo_, f::To, 0, 0, 3);
-  AddCC_ = MakeRow("AddCC", page);
-  place(AddCC_, f::CC, 1, 0, 1);
-  AddBC_ = MakeRow("AddBC", page);
-  place(AddBC_, f::BC, 1, 2, 1);
-  Sender_ = MakeRow("Sender", page);
-  place(Sender_, f::Sender, 2, 0, 1);
-  ReplyTo_ = MakeRow("ReplyTo", page);
-  place(ReplyTo_, f::ReplyTo, 2, 2, 1);
-  Organization_ = MakeRow("Organization", page);
-  place(Organization_, f::Organization, 3, 0, 1);
-  NewsGroup_ = MakeRow("NewsGroup", page);
-  place(NewsGroup_, f::NewsGroup, 3, 2, 1);
+  BuildRows(*grid, {{&AddTo_, "AddTo", &f::To, 0, 0, 3},
+                    {&AddCC_, "AddCC", &f::CC, 1, 0, 1},
+                    {&AddBC_, "AddBC", &f::BC, 1, 2, 1},
+                    {&Sender_, "Sender", &f::Sender, 2, 0, 1},
+                    {&ReplyTo_, "ReplyTo", &f::ReplyTo, 2, 2, 1},
+                    {&Organization_, "Organization", &f::Organization, 3, 0, 1},
+                    {&NewsGroup_, "NewsGroup", &f::NewsGroup, 3, 2, 1}});
   auto* charsetLabel = new QLabel(Label(f::Charset) + QLatin1Char(':'), page);
   Charsets_ = new QComboBox(page);
   Charsets_->setObjectName(QStringLiteral("Charset"));
@@ -222,6 +190,12 @@ QWidget* TMesgEditor::MakeAddPage() {
   return page;
 }
 
+std::array<TMesgEditor::TRow*, 16> TMesgEditor::AllRows() {
+  return {&FromRealName_, &FromEmail_, &ToRealName_,   &ToEmail_,  &Date_,  &To_,
+          &CC_,           &BC_,        &Subject_,      &AddTo_,    &AddCC_, &AddBC_,
+          &Sender_,       &ReplyTo_,   &Organization_, &NewsGroup_};
+}
+
 void TMesgEditor::SetReadOnly(bool readOnly) {
   if (readOnly == ReadOnly_ || !Built_) return;
   ReadOnly_ = readOnly;
@@ -234,13 +208,10 @@ void TMesgEditor::SetReadOnly(bool readOnly) {
     row->Label->setVisible(!readOnly);
     row->Edit->setVisible(!readOnly);
   }
-  for (TRow* row :
-       {&FromRealName_, &FromEmail_, &ToRealName_, &ToEmail_, &Date_, &To_, &CC_, &BC_, &Subject_,
-        &AddTo_, &AddCC_, &AddBC_, &Sender_, &ReplyTo_, &Organization_, &NewsGroup_})
-    row->Edit->setReadOnly(readOnly);
+  for (TRow* row : AllRows()) row->Edit->setReadOnly(readOnly);
   Body_->setReadOnly(readOnly);
-  AddButton_->setEnabled(!readOnly);
-  DeleteButton_->setEnabled(!readOnly && Attachments_->count() > 0);
+  // Add and Delete follow the mode.
+  Attachments_->Refresh();
 }
 
 bool TMesgEditor::IsModified() const {
@@ -253,10 +224,7 @@ bool TMesgEditor::IsModified() const {
 
 void TMesgEditor::SetModified(bool modified) {
   if (!Built_) return;
-  for (TRow* row :
-       {&FromRealName_, &FromEmail_, &ToRealName_, &ToEmail_, &Date_, &To_, &CC_, &BC_, &Subject_,
-        &AddTo_, &AddCC_, &AddBC_, &Sender_, &ReplyTo_, &Organization_, &NewsGroup_})
-    row->Edit->setModified(modified);
+  for (TRow* row : AllRows()) row->Edit->setModified(modified);
   Body_->document()->setModified(modified);
 }
 
@@ -281,10 +249,7 @@ void TMesgEditor::NewMesg() {
   Stored_.clear();
   SenderText_.clear();
   if (!Built_) return;
-  for (TRow* row :
-       {&FromRealName_, &FromEmail_, &ToRealName_, &ToEmail_, &Date_, &To_, &CC_, &BC_, &Subject_,
-        &AddTo_, &AddCC_, &AddBC_, &Sender_, &ReplyTo_, &Organization_, &NewsGroup_})
-    row->Edit->clear();
+  for (TRow* row : AllRows()) row->Edit->clear();
   Body_->document()->setUndoRedoEnabled(false);
   Body_->clear();
   Body_->document()->setUndoRedoEnabled(true);
@@ -292,6 +257,7 @@ void TMesgEditor::NewMesg() {
   Charsets_->setCurrentIndex(quenby::CharsetListIndex(DefaultMesgCharset()));
   SetReadOnly(false);
   AttachmentInfo_.clear();
+  Attachments_->clear();
   ReloadAttachments();
   SetModified(false);
 }
@@ -322,6 +288,7 @@ void TMesgEditor::DisplayMesg(std::optional<TCharsetNumber> forced) {
   ShowBody(d);
   if (RawHeader_) RawHeader_->setPlainText(Wide(d.RawHeaders));
   AttachmentInfo_ = d.Attachments;
+  Attachments_->clear();  // another message starts at its first attachment
   ReloadAttachments();
   SetModified(false);
 }
@@ -344,15 +311,10 @@ void TMesgEditor::ShowBody(const TMesgDisplay& display) {
 }
 
 void TMesgEditor::ReloadAttachments() {
-  Attachments_->clear();
-  for (const TAttachmentInfo& attachment : AttachmentInfo_)
-    Attachments_->addItem(QString::fromStdString(attachment.FileName));
-  if (!AttachmentInfo_.empty()) Attachments_->setCurrentRow(0);
+  Attachments_->Refresh();
   // A received message without attachments has nothing to show there; an
   // editable one may get some.
   Pages_->setTabEnabled(AttachPage_, !ReadOnly_ || !AttachmentInfo_.empty());
-  SaveButton_->setEnabled(!AttachmentInfo_.empty());
-  DeleteButton_->setEnabled(!ReadOnly_ && !AttachmentInfo_.empty());
 }
 
 void TMesgEditor::CharsetChosen(int index) {

@@ -7,6 +7,8 @@
 // saved as .eml or as text. The widget only draws and collects fields.
 
 #include <QGroupBox>
+#include <array>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -18,14 +20,13 @@
 class QComboBox;
 class QGridLayout;
 class QLabel;
-class QListWidget;
-class QPushButton;
 class QTabWidget;
 
 namespace quenby {
 
 class IStoreDialogs;
 class TFindRichEdit;
+class TOrderListBox;
 class TOptions;
 class TWideEdit;
 
@@ -68,7 +69,9 @@ class TMesgEditor : public QGroupBox, public IMesgPane {
   TFindRichEdit* RawHeader() const { return RawHeader_; }
   QTabWidget* Pages() const { return Pages_; }
   QComboBox* CharsetList() const { return Charsets_; }
-  QListWidget* AttachmentList() const { return Attachments_; }
+  TOrderListBox* AttachmentList() const { return Attachments_; }
+  // As the list shows them.
+  const std::vector<TAttachmentInfo>& Attachments() const { return AttachmentInfo_; }
 
   // The attachment commands on the list's index-th entry; an index out of
   // range does nothing. Add and Delete only when editable.
@@ -82,10 +85,15 @@ class TMesgEditor : public QGroupBox, public IMesgPane {
     QLabel* Label;
     TWideEdit* Edit;
   };
-  TRow MakeRow(const char* key, QWidget* page);
-  // The label with its caption at column, the edit spanning span columns.
-  static void PlaceRow(QGridLayout& grid, TRow& row, const lang::TLangKey& key, int line,
-                       int column, int span);
+  struct TRowPlace {
+    TRow* Row;
+    const char* Name;  // the edit's object name
+    const lang::TLangKey* Key;
+    int Line, Column, Span;  // the label at Column, the edit spanning Span columns after it
+  };
+  std::array<TRow*, 16> AllRows();
+  // Makes each row on the grid's widget and places it.
+  static void BuildRows(QGridLayout& grid, std::initializer_list<TRowPlace> rows);
   QWidget* MakeAttachPage();
   QWidget* MakeAddPage();
   void ShowBody(const TMesgDisplay& display);
@@ -110,10 +118,7 @@ class TMesgEditor : public QGroupBox, public IMesgPane {
   QTabWidget* Pages_ = nullptr;
   TFindRichEdit* Body_ = nullptr;
   TFindRichEdit* RawHeader_ = nullptr;
-  QListWidget* Attachments_ = nullptr;
-  QPushButton* SaveButton_ = nullptr;
-  QPushButton* AddButton_ = nullptr;
-  QPushButton* DeleteButton_ = nullptr;
+  TOrderListBox* Attachments_ = nullptr;
   QComboBox* Charsets_ = nullptr;
   int AttachPage_ = -1;
 };

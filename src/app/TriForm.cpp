@@ -480,7 +480,7 @@ void TTriForm::OpenItem(TMesgItem* item) {
   bool digest;
   {
     TReadLock read(Items()->Lock());
-    digest = IsDigestSubjectText(item->Subject);
+    digest = IsDigestSubjectText(item->Subject());
   }
   // Other messages open in the message window, which comes later.
   if (!digest) return;

@@ -38,10 +38,10 @@ std::string UtcText(TDateTime local) {
   return text;
 }
 
-std::string Person(const std::string& name, const std::string& address) {
-  if (name.empty() || name == address) return address;
-  if (address.empty()) return name;
-  return name + " <" + address + ">";
+std::string Person(std::string_view name, std::string_view address) {
+  if (name.empty() || name == address) return std::string(address);
+  if (address.empty()) return std::string(name);
+  return std::string(name).append(" <").append(address).append(">");
 }
 
 std::string FlagLetters(TMesgFlags flags) {
@@ -61,9 +61,10 @@ const std::vector<TListField>& OwnFields() {
       {"key", [](const TMesgItem& m) { return TField::OfLine(m.GetKey()); }},
       {"date", [](const TMesgItem& m) { return TField::OfLine(UtcText(m.DateSent)); }},
       {"from",
-       [](const TMesgItem& m) { return TField::OfLine(Person(m.FromRealName, m.FromEMail)); }},
-      {"to", [](const TMesgItem& m) { return TField::OfLine(Person(m.ToRealName, m.ToEmail)); }},
-      {"subject", [](const TMesgItem& m) { return TField::OfLine(m.Subject); }},
+       [](const TMesgItem& m) { return TField::OfLine(Person(m.FromRealName(), m.FromEMail())); }},
+      {"to",
+       [](const TMesgItem& m) { return TField::OfLine(Person(m.ToRealName(), m.ToEmail())); }},
+      {"subject", [](const TMesgItem& m) { return TField::OfLine(std::string(m.Subject())); }},
       {"size", [](const TMesgItem& m) { return TField::OfInteger(m.Size); }},
       {"flags", [](const TMesgItem& m) { return TField::OfLine(FlagLetters(m.Flags)); }},
   };

@@ -47,7 +47,7 @@ int RunSplitDigest(const TCommandLine& line, TPrinter& printer) {
       WriteExportFile(dir + std::to_string(i + 1) + ".eml", text);
     }
     printer.Row({TField::OfInteger(static_cast<std::int64_t>(i + 1)),
-                 TField::OfText(messages[i]->Subject)});
+                 TField::OfText(std::string(messages[i]->Subject()))});
   }
   WriteMailbox(messages, line.MboxFile);
   return 0;

@@ -223,7 +223,7 @@ TOrderButtons::TOrderButtons(TOrderListBox* listBox, QWidget* parent)
   if (listBox) connect(listBox, &TOrderListBox::StateChanged, this, &TOrderButtons::UpdateButtons);
 }
 
-QPushButton* TOrderButtons::AddButton(TOrderOperation operation) {
+QPushButton* TOrderButtons::AddButton(TOrderOperation operation, const QString& caption) {
   TGlobDataModule* module = MainDataModule();
   if (!module) return nullptr;
   TOrderListAction* action = nullptr;
@@ -235,12 +235,14 @@ QPushButton* TOrderButtons::AddButton(TOrderOperation operation) {
     }
   }
   if (!action) return nullptr;
-  auto* button = new QPushButton(action->text(), this);
+  auto* button = new QPushButton(caption.isEmpty() ? action->text() : caption, this);
   button->setObjectName(action->objectName());
   // The group's box, not the focused control, is what the button acts on.
   connect(button, &QPushButton::clicked, action,
           [action, button] { ActionRouter().Execute(action, button); });
-  connect(action, &QAction::changed, button, [action, button] { button->setText(action->text()); });
+  if (caption.isEmpty())
+    connect(action, &QAction::changed, button,
+            [action, button] { button->setText(action->text()); });
   Buttons_.push_back(button);
   Actions_.push_back(action);
   UpdateButtons();

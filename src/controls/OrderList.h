@@ -124,8 +124,9 @@ class TOrderButtons : public QGroupBox {
  public:
   explicit TOrderButtons(TOrderListBox* listBox, QWidget* parent = nullptr);
 
-  // Null when the data module has no action for operation.
-  QPushButton* AddButton(TOrderOperation operation);
+  // Null when the data module has no action for operation. A caption of
+  // the button's own stays; without one the button shows the action's.
+  QPushButton* AddButton(TOrderOperation operation, const QString& caption = {});
   const std::vector<QPushButton*>& Buttons() const { return Buttons_; }
   TOrderListBox* ListBox() const { return ListBox_; }
 

@@ -20,8 +20,8 @@ std::uint64_t MixDate(TDateTime date, std::uint64_t hash) {
 }
 
 // With the terminator: "ab","c" differs from "a","bc".
-std::uint64_t MixText(const std::string& text, std::uint64_t hash) {
-  return StableHash(std::string_view(text.c_str(), text.size() + 1), hash);
+std::uint64_t MixText(std::string_view text, std::uint64_t hash) {
+  return StableHash(std::string_view("", 1), StableHash(text, hash));
 }
 
 void AddPeople(std::string& out, const TMimeMessage& message,
@@ -52,9 +52,9 @@ TMesgIdentity MesgIdentity(const TMesgItem& item) {
   }
   std::uint64_t hash = MixDate(item.DateReceived, kStableHashStart);
   hash = MixDate(item.DateSent, hash);
-  hash = MixText(item.MsgId, hash);
-  hash = MixText(item.Subject, hash);
-  hash = MixText(item.FromEMail, hash);
+  hash = MixText(item.MsgId(), hash);
+  hash = MixText(item.Subject(), hash);
+  hash = MixText(item.FromEMail(), hash);
   std::int64_t stamp = 0;
   std::memcpy(&stamp, &hash, sizeof stamp);
   identity.Stamp = stamp;

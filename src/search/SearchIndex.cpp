@@ -288,7 +288,7 @@ TIndexUpdate TSearchIndex::Update(TMesgItems& items, const TIndexProgress& progr
         ++result.Kept;
         continue;
       }
-      std::string subject = item->Subject;
+      std::string subject(item->Subject());
       entries.push_back({std::move(item), std::move(identity), std::move(subject), match});
     }
   }

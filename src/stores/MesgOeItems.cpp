@@ -76,7 +76,7 @@ std::string TMesgOeItem::GetKey() const {
 
 std::string TMesgOeItem::GetFileName() const {
   // No "re:" rewriting: the key keeps the names apart.
-  return (Subject.empty() ? std::string() : CleanFileName(Subject)) + GetKey();
+  return (Subject().empty() ? std::string() : CleanFileName(Subject())) + GetKey();
 }
 
 void TMesgOeItem::LoadMessage(TMimeMessage& message, bool headersOnly) const {

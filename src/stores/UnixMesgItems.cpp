@@ -13,6 +13,7 @@
 #include "platform/Errors.h"
 #include "stores/MailboxScan.h"
 #include "stores/ReadOnlyFile.h"
+#include "text/AttachmentScan.h"
 
 namespace quenby {
 namespace {
@@ -102,7 +103,13 @@ class TMailboxLoader {
     item->Stream.ShrinkToFit();
     Message_.Parse(Stored_, true);
     item->Size = size;
-    item->FillFromMessage(Message_);
+    // The whole text is at hand: the attachment flag is read off the
+    // message's structure, not guessed from its type.
+    const std::size_t blank = Stored_.find("\r\n\r\n");
+    const std::string_view body = blank == std::string::npos
+                                      ? std::string_view()
+                                      : std::string_view(Stored_).substr(blank + 4);
+    item->FillFromMessage(Message_, HasAttachmentPart(Message_.Headers(), body));
     Items_.AddLoaded(std::move(item));
   }
 

@@ -23,7 +23,7 @@ void WriteMailbox(const std::vector<const TMesgItem*>& items, const std::string&
       out.clear();
       {
         TReadLock read(item->Owner()->Lock());
-        out.append("From ").append(item->FromEMail).append(" ");
+        out.append("From ").append(item->FromEMail()).append(" ");
         out.append(MboxDateStr(item->DateSent)).append("\r\n");
       }
       text.Clear();

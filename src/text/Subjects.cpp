@@ -132,27 +132,26 @@ TSubjectKey MakeSubjectKey(std::u16string_view subject) {
   TSubjectKey key;
   const std::u16string lower = LowerWide(subject);
   key.Empty = lower.empty();
-  key.Keys = CollationKey(lower);
-  key.WholeLength = static_cast<std::uint32_t>(key.Keys.size());
+  std::string whole = CollationKey(lower);
+  key.WholeHash = std::hash<std::string>{}(whole);
   if (key.Empty) return key;
   std::u16string rest;
   StripSubject(lower, key.Replies, key.Number, rest);
-  key.RestIsWhole = rest == lower;
-  if (!key.RestIsWhole) key.Keys += CollationKey(rest);
-  key.RestHead = KeyHead(key.Rest());
+  key.Rest = rest == lower ? std::move(whole) : CollationKey(rest);
+  key.Rest.shrink_to_fit();
+  key.RestHead = KeyHead(key.Rest);
   return key;
 }
 
 // CompareSubjects step by step, with the two collations read off the keys.
 int CompareSubjectKeys(const TSubjectKey& a, const TSubjectKey& b) {
   // The heads of the rests decide most pairs of subjects without reading
-  // the keys. Equal keys are equal subjects; keys of different lengths are
-  // told apart without reading them, and the whole key's order matters
-  // only against an empty subject.
+  // the keys. Equal whole keys are equal subjects; an empty subject's key
+  // (level separators only) orders before every other.
   if (!a.Empty && !b.Empty && a.RestHead != b.RestHead) return a.RestHead < b.RestHead ? -1 : 1;
-  if (a.Whole() == b.Whole()) return 0;
-  if (a.Empty || b.Empty) return ThreeWay(a.Whole().compare(b.Whole()), 0);
-  if (const int rest = ThreeWay(a.Rest().compare(b.Rest()), 0); rest != 0) return rest;
+  if (a.WholeHash == b.WholeHash) return 0;
+  if (a.Empty || b.Empty) return a.Empty ? -1 : 1;
+  if (const int rest = ThreeWay(a.Rest.compare(b.Rest), 0); rest != 0) return rest;
   if (a.Number != b.Number) return ThreeWay(a.Number, b.Number);
   return ThreeWay(a.Replies, b.Replies);
 }

@@ -24,28 +24,26 @@ void StripSubject(std::u16string_view subject, std::int32_t& replies, std::int64
 // order by number, then by reply count. Negative, zero or positive.
 int CompareSubjects(std::u16string_view a, std::u16string_view b);
 
-// CompareSubjects with its work done once per subject: the collation keys
-// of the lower-cased subject and of its stripped rest. Comparing two keys
-// gives the sign CompareSubjects gives for their subjects, at the cost of
-// two byte comparisons.
+// CompareSubjects with its work done once per subject: the collation key
+// of the stripped subject, and of the whole lower-cased subject only what
+// the order needs. Comparing two keys gives the sign CompareSubjects gives
+// for their subjects, at the cost of a byte comparison.
 struct TSubjectKey {
-  // The two collation keys in one buffer, one memory access when sorting;
-  // bytes compare as unsigned. A subject without prefixes or numbers has
-  // one key for both.
-  std::string Keys;
-  std::uint32_t WholeLength = 0;
-  std::string_view Whole() const { return std::string_view(Keys).substr(0, WholeLength); }
-  std::string_view Rest() const {
-    return RestIsWhole ? Whole() : std::string_view(Keys).substr(WholeLength);
-  }
+  // The collation key of the stripped rest (of the whole subject when
+  // nothing was stripped); bytes compare as unsigned.
+  std::string Rest;
+  // A hash of the whole subject's collation key. That key decides only
+  // whether two subjects are equal and, against an empty subject, which is
+  // smaller, where the empty key is always the smaller: a list holds this
+  // instead of a second key.
+  std::uint64_t WholeHash = 0;
   // The first 16 bytes of Rest, padded with zeros, as two big-endian
   // numbers: two subjects whose heads differ order as their heads do, which
-  // is read without touching Keys.
+  // is read without touching Rest.
   std::array<std::uint64_t, 2> RestHead{};
   std::int64_t Number = 0;
   std::int32_t Replies = 0;
   bool Empty = true;
-  bool RestIsWhole = false;
 };
 // The first 16 bytes of a byte-ordered key, padded with zeros, as two
 // big-endian numbers: when two heads differ, they order as the whole keys

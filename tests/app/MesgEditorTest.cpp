@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextBlock>
 
 #include "FindDialogAnswer.h"
@@ -14,6 +16,8 @@
 #include "app/MesgEditor.h"
 #include "app/StoreDialogs.h"
 #include "controls/FindRichEdit.h"
+#include "controls/GlobDataModule.h"
+#include "controls/OrderList.h"
 #include "settings/GlobStrings.h"
 #include "text/MesgUtils.h"
 
@@ -42,6 +46,15 @@ const std::string kReceived =
     "--b\r\nContent-Type: image/png; name=\"../../x.png\"\r\nContent-Transfer-Encoding: "
     "base64\r\n\r\nAAEC\r\n--b--\r\n";
 
+// The list actions the Attach page's buttons run, as the program's data
+// module holds them.
+struct TListActions {
+  TListActions() {
+    for (TOrderListAction* action : MakeOrderListActions(&Module)) Module.AddAction(action);
+  }
+  TGlobDataModule Module;
+};
+
 class MesgEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,6 +80,7 @@ class MesgEditorTest : public ::testing::Test {
     return block.begin().fragment().charFormat().fontItalic();
   }
 
+  TListActions Actions;  // before the editor, whose buttons look them up
   TTempDir Dir;
   TFixedDialogs Dialogs;
   TMesgEditor Editor{nullptr, &Dialogs};
@@ -167,6 +181,63 @@ TEST_F(MesgEditorTest, AttachmentCommandsStayInRange) {
   Editor.DeleteAttachment(0);
   EXPECT_EQ(Editor.AttachmentList()->count(), 0);
   EXPECT_EQ(Editor.Mesg().TextPartCount(), 1u);
+}
+
+TEST_F(MesgEditorTest, AttachmentsGoThroughTheListActions) {
+  Editor.Pages()->setCurrentIndex(1);
+  const auto button = [this](const char* name) {
+    return Editor.findChild<QPushButton*>(QString::fromLatin1(name));
+  };
+  QPushButton* save = button("AListBoxSave");
+  QPushButton* add = button("AListBoxAdd");
+  QPushButton* del = button("AListBoxDel");
+  ASSERT_TRUE(save && add && del);
+  EXPECT_NE(save->text(), QObject::tr("Save as")) << "the pane's own caption";
+  TOrderListBox& list = *Editor.AttachmentList();
+
+  Load(kReceived);
+  EXPECT_TRUE(save->isEnabled());
+  EXPECT_FALSE(add->isEnabled()) << "a received message cannot change";
+  EXPECT_FALSE(del->isEnabled());
+  Dialogs.Save = QString::fromStdString(Dir / "saved.png");
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_EQ(ReadAll(Dir / "saved.png"), std::string("\0\1\2", 3));
+  list.setFocus();
+  QTest::keyClick(&list, Qt::Key_Delete);
+  EXPECT_EQ(list.count(), 1);
+
+  Editor.NewMesg();
+  EXPECT_TRUE(add->isEnabled());
+  EXPECT_FALSE(del->isEnabled()) << "nothing to delete";
+  WriteAll(Dir / "a.txt", "a");
+  WriteAll(Dir / "b.bin", "bb");
+  for (const char* name : {"a.txt", "b.bin"}) {
+    Dialogs.Open = QString::fromStdString(Dir / name);
+    QTest::mouseClick(add, Qt::LeftButton);
+  }
+  ASSERT_EQ(list.count(), 2);
+  EXPECT_EQ(list.Selected(), 1) << "the added one";
+  EXPECT_TRUE(del->isEnabled());
+  list.setCurrentRow(0);
+  QTest::mouseClick(del, Qt::LeftButton);
+  ASSERT_EQ(list.count(), 1);
+  EXPECT_EQ(list.item(0)->text(), QStringLiteral("b.bin"));
+  list.setFocus();
+  QTest::keyClick(&list, Qt::Key_Delete);
+  EXPECT_EQ(list.count(), 0);
+  EXPECT_FALSE(del->isEnabled());
+}
+
+TEST_F(MesgEditorTest, ALongBodyIsWhollySavedAndSearched) {
+  std::string message = "Subject: long\r\nContent-Type: text/plain\r\n\r\n";
+  for (int i = 0; i < 10000; ++i) message += "> line " + std::to_string(i) + " of the body\r\n";
+  Load(message);
+  Editor.SaveAsText(Dir / "long.txt");
+  const std::string text = ReadAll(Dir / "long.txt");
+  EXPECT_NE(text.find("> line 9999 of the body\r\n"), std::string::npos) << "the last line";
+  Load(message);
+  Editor.Body()->FindString(QStringLiteral("line 9999"));
+  EXPECT_EQ(Editor.Body()->textCursor().selectedText(), QStringLiteral("line 9999"));
 }
 
 TEST_F(MesgEditorTest, FindNextBeforeAnySearchAsksForTheText) {

@@ -131,7 +131,7 @@ class ListDialogs : public ProgramDialogs {
     Items->BeginUpdate();
     for (int i = 0; i < count; ++i) {
       auto* item = new test::TTextMesgItem(Items, {});
-      item->Subject = "s" + std::to_string(100000 + i);
+      item->SetSubject("s" + std::to_string(100000 + i));
       item->DateSent = count - i;
       Items->Add(item);
     }
@@ -231,7 +231,7 @@ TEST_F(ListDialogs, SortDialogPreselectsAndSortsOnceOnOk) {
   EXPECT_EQ(Items->Resorts, 1) << "one re-sort for both settings";
   EXPECT_EQ(View.MessageSort(), msSubject);
   EXPECT_TRUE(View.InvertSort());
-  EXPECT_EQ(Items->ItemAt(0)->Subject, "s199999");
+  EXPECT_EQ(Items->ItemAt(0)->Subject(), "s199999");
   EXPECT_FALSE(EditMessageSort(nullptr));
 }
 

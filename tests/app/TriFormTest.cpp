@@ -552,7 +552,8 @@ TEST_F(TriFormTest, ThePaneFollowsTheListWhenItsMessageLeaves) {
   const auto inStep = [&] {
     return test::WaitFor([&] {
       const TMesgItem* item = window->Items()->ItemAt(list->ItemIndex());
-      return item ? PaneText(window).contains(QString::fromStdString("Body of " + item->Subject))
+      return item ? PaneText(window).contains(
+                        QString::fromStdString("Body of " + std::string(item->Subject())))
                   : PaneIsEmpty(window);
     });
   };
@@ -658,7 +659,7 @@ TEST_F(TriFormTest, HeaderClicksSortAndInvertAndAreSavedWithTheList) {
   const auto subjects = [&] {
     std::string order;
     for (int row = 0; row < list->Count(); ++row)
-      order += window->Items()->ItemAt(row)->Subject + " ";
+      order.append(window->Items()->ItemAt(row)->Subject()) += " ";
     return order;
   };
   ASSERT_EQ(subjects(), "first second third ");

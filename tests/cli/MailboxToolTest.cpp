@@ -43,7 +43,8 @@ TEST(SplitDigest, WritesAMailboxThatReadsBackInDigestOrder) {
   LoadMailbox(items, dir / "parts.mbox");
   std::vector<std::pair<long long, std::string>> byOffset;
   for (std::int32_t i = 0; i < items.Count(); ++i)
-    byOffset.emplace_back(std::stoll(items.ItemAt(i)->GetKey()), items.ItemAt(i)->Subject);
+    byOffset.emplace_back(std::stoll(items.ItemAt(i)->GetKey()),
+                          std::string(items.ItemAt(i)->Subject()));
   std::sort(byOffset.begin(), byOffset.end());
   std::vector<std::string> subjects;
   for (const auto& [offset, subject] : byOffset) subjects.push_back(subject);

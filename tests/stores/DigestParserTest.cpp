@@ -62,7 +62,7 @@ TSplit Split(const std::string& text) {
   items.AddDigestParts(digest);
   for (std::int32_t i = 0; i < items.Count(); ++i) {
     auto* item = static_cast<TMemMesgItem*>(items.ItemAt(i));
-    split.Subjects.push_back(item->Subject);
+    split.Subjects.emplace_back(item->Subject());
     split.Texts.push_back(item->Stream.ToString());
     EXPECT_EQ(item->Size, item->Stream.Size());
   }
@@ -170,8 +170,8 @@ TEST(DigestParser, KoiDigestKeepsItsCharsetInNamesAndBody) {
   digest.Parse(kKoi8Digest, false);
   items.AddDigestParts(digest);
   ASSERT_EQ(items.Count(), 1);
-  EXPECT_EQ(items.ItemAt(0)->FromRealName, "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD");
-  EXPECT_EQ(items.ItemAt(0)->ToEmail, "list@example.org");
+  EXPECT_EQ(items.ItemAt(0)->FromRealName(), "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD");
+  EXPECT_EQ(items.ItemAt(0)->ToEmail(), "list@example.org");
 }
 
 TEST(DigestParser, TextDigestMessagesKeepTheirHeadersAndUnstuffDashes) {

@@ -55,7 +55,7 @@ TLoaded Load(const std::string& path) {
   TLoaded loaded;
   for (const TMesgItem* item : sorted) {
     loaded.Keys.push_back(item->GetKey());
-    loaded.Subjects.push_back(item->Subject);
+    loaded.Subjects.emplace_back(item->Subject());
     loaded.Texts.push_back(Text(item));
     EXPECT_EQ(item->Size, static_cast<std::int64_t>(loaded.Texts.back().size()));
   }
@@ -172,6 +172,23 @@ TEST(Mailbox, OddFiles) {
   }
 }
 
+// The whole text is read anyway: a mixed multipart whose one part is text
+// has no attachment, the one beside it with a file has.
+TEST(Mailbox, AttachmentFlagFollowsTheParts) {
+  const std::string mixed = "Content-Type: multipart/mixed; boundary=b\n\n--b\n\nhello\n";
+  TTempDir dir;
+  WriteAll(dir / "box.mbox", "From a Mon Jan  1 00:00:00 2001\nSubject: text\n" + mixed +
+                                 "--b--\n\nFrom a Mon Jan  1 00:00:00 2001\nSubject: file\n" +
+                                 mixed + "--b\nContent-Type: image/png\n\niVBO\n--b--\n");
+  TMemMesgItems items;
+  LoadMailbox(items, dir / "box.mbox");
+  ASSERT_EQ(items.Count(), 2);
+  for (std::int32_t i = 0; i < items.Count(); ++i)
+    EXPECT_EQ((items.ItemAt(i)->Flags & mfAttachment) != 0, items.ItemAt(i)->Subject() == "file")
+        << items.ItemAt(i)->Subject();
+  EXPECT_EQ(items.FlagCount(TFlagCounter::Attachment), 1);
+}
+
 TEST(Mailbox, BinaryMailboxIsRefused) {
   TTempDir dir;
   WriteAll(dir / "In.mbx", std::string("JMF6\0\0\1\0", 8) + std::string(200, 'x'));
@@ -281,7 +298,7 @@ TEST_P(MailboxOversizeTest, IsLeftOutAndTheLoadGoesOn) {
   };
   LoadMailbox(items, dir / "big.mbox", nullptr, limits);
   std::vector<std::string> loaded;
-  for (std::int32_t i = 0; i < items.Count(); ++i) loaded.push_back(items.ItemAt(i)->Subject);
+  for (std::int32_t i = 0; i < items.Count(); ++i) loaded.emplace_back(items.ItemAt(i)->Subject());
   std::sort(loaded.begin(), loaded.end());
   EXPECT_EQ(loaded, subjects);
   const std::size_t bigSize = big.size() + (GetParam().LastInFile ? 0 : end.size());

@@ -29,13 +29,13 @@ TEST(MemMesgItems, EveryDroppedStreamBecomesOneItem) {
   std::set<std::string> keys;
   for (std::int32_t i = 0; i < items.Count(); ++i) {
     auto* item = static_cast<TMemMesgItem*>(items.ItemAt(i));
-    const std::string& text = item->Subject == "first" ? first : second;
+    const std::string& text = item->Subject() == "first" ? first : second;
     EXPECT_EQ(item->Stream.ToString(), text);
     EXPECT_EQ(item->Size, static_cast<std::int64_t>(text.size()));
     keys.insert(item->GetKey());
     TMimeMessage message;
     item->LoadMessage(message, false);
-    EXPECT_EQ(message.RawSubject(), item->Subject);
+    EXPECT_EQ(message.RawSubject(), item->Subject());
   }
   EXPECT_EQ(keys.size(), 2u);
 }

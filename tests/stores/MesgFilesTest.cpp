@@ -66,8 +66,8 @@ class TBySubject : public TMesgFileItems {
  public:
   using TMesgFileItems::TMesgFileItems;
   int CompareItems(const TSyncItem* a, const TSyncItem* b) const override {
-    return static_cast<const TMesgItem*>(a)->Subject.compare(
-        static_cast<const TMesgItem*>(b)->Subject);
+    return static_cast<const TMesgItem*>(a)->Subject().compare(
+        static_cast<const TMesgItem*>(b)->Subject());
   }
 };
 
@@ -99,7 +99,7 @@ class MesgFiles : public ::testing::Test {
       const auto* item = static_cast<const TMesgFileItem*>(items.ItemAt(i));
       EXPECT_EQ(item->DisplayIndex, i) << item->FileName();
       EXPECT_EQ(items.IndexOf(item), i) << item->FileName();
-      shown[item->GetKey()] = item->Subject;
+      shown[item->GetKey()] = item->Subject();
     }
     return shown;
   }
@@ -107,7 +107,7 @@ class MesgFiles : public ::testing::Test {
   // The only item's subject, read under the lock: a rescan may free items.
   static std::string OnlySubject(TMesgFileItems& items) {
     TReadLock read(items.Lock());
-    return items.Count() == 1 ? items.ItemAt(0)->Subject : std::string();
+    return items.Count() == 1 ? std::string(items.ItemAt(0)->Subject()) : std::string();
   }
 
   static std::string Saved(const TMesgItem& item) {
@@ -215,8 +215,8 @@ TEST_F(MesgFiles, FollowsFilesCreatedChangedRenamedAndRemoved) {
                                                        {"renamed.eml", "s-three.eml"},
                                                        {"two.eml", "s-two.eml"}};
   ASSERT_TRUE(Eventually([&] { return Shown(items) == expected; })) << items.Count();
-  EXPECT_EQ(items.ItemAt(0)->Subject, "a-first");
-  EXPECT_EQ(items.ItemAt(3)->Subject, "s-two.eml");
+  EXPECT_EQ(items.ItemAt(0)->Subject(), "a-first");
+  EXPECT_EQ(items.ItemAt(3)->Subject(), "s-two.eml");
 }
 
 TEST_F(MesgFiles, ABurstOfFilesGivesOneRescanAndACompleteList) {
@@ -262,7 +262,7 @@ TEST_F(MesgFiles, AVanishedFileIsAnErrorAndItsRemovedItemHasNoRow) {
   // A held item that left the display answers no row, never another's.
   EXPECT_EQ(gone->DisplayIndex, -1);
   EXPECT_EQ(items.IndexOf(gone.get()), -1);
-  EXPECT_EQ(items.ItemAt(0)->Subject, "kept");
+  EXPECT_EQ(items.ItemAt(0)->Subject(), "kept");
 }
 
 TEST_F(MesgFiles, FilesDroppedWhileSuspendedComeWithOneRescan) {

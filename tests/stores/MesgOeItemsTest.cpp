@@ -90,10 +90,10 @@ TEST_F(MesgOeItemsTest, EveryRecordBecomesAnItemFromItsHeaders) {
     ASSERT_NE(item, nullptr);
     const TMessage& m = messages[std::size_t(std::stoi(e.Key) - 7)];
     EXPECT_EQ(item->Flags, e.Flags);
-    EXPECT_EQ(item->Subject, "Note " + e.Key);
-    EXPECT_EQ(item->FromRealName, "Ann Lee");
-    EXPECT_EQ(item->FromEMail, "ann@example.org");
-    EXPECT_EQ(item->ToEmail, "bob@example.org");
+    EXPECT_EQ(item->Subject(), "Note " + e.Key);
+    EXPECT_EQ(item->FromRealName(), "Ann Lee");
+    EXPECT_EQ(item->FromEMail(), "ann@example.org");
+    EXPECT_EQ(item->ToEmail(), "bob@example.org");
     EXPECT_NE(item->DateSent, 0);
     EXPECT_EQ(item->DateReceived != 0, e.HasReceived);
     EXPECT_EQ(item->Size, std::int64_t(m.Text.size()));
@@ -156,7 +156,7 @@ TEST_F(MesgOeItemsTest, RealInboxLoads) {
   ASSERT_EQ(items.Count(), 1);
   const TMesgItem* item = items.ItemAt(0);
   EXPECT_EQ(item->GetKey(), "2");
-  EXPECT_EQ(item->Subject, "Welcome to Outlook Express 6");
+  EXPECT_EQ(item->Subject(), "Welcome to Outlook Express 6");
   EXPECT_TRUE(item->Flags & mfSeen);
   EXPECT_EQ(std::int64_t(SavedText(*item).size()), item->Size);
   items.ReadFile(std::string(QUENBY_TEST_DATA) + "/dbx/Outbox.dbx");

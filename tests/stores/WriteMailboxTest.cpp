@@ -56,7 +56,7 @@ TEST(WriteMailbox, RoundTripKeepsEveryMessageWhole) {
   };
   std::vector<std::string> expected;  // in list order
   for (std::int32_t i = 0; i < items.Count(); ++i)
-    expected.push_back(bySubject.at(items.ItemAt(i)->Subject));
+    expected.push_back(bySubject.at(std::string(items.ItemAt(i)->Subject())));
   TMemMesgItems first;
   EXPECT_EQ(ReadBack(dir / "out.mbox", first), expected);
 

@@ -246,6 +246,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TCompareCase{"SameWithNumberAndReply", u"Re: [5] Hello", u"hello", 1, true},
                       TCompareCase{"EmptyAgainstText", u"", u"x", -1, false},
                       TCompareCase{"TwoEmpty", u"", u"", 0, true},
+                      // Characters the collation ignores: the whole subjects
+                      // collate equal though their rests differ.
+                      TCompareCase{"EmptyAgainstIgnorable", u"", u"\u200B", 0, false},
+                      TCompareCase{"IgnorableInAReply", u"re:\u200Bx", u"re: x", 0, false},
                       TCompareCase{"CaseOnly", u"HELLO", u"hello", 0, true},
                       TCompareCase{"DifferentTopics", u"apple", u"Re: banana", -1, false},
                       TCompareCase{"AccentAfterPlain", u"resume", u"r\u00e9sum\u00e9", -1, false},

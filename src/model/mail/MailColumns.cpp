@@ -67,7 +67,7 @@ int CompareSubjectsOf(const TMesgItem& a, const TMesgItem& b) {
   const TSubjectKey* x = a.SubjectKey();
   const TSubjectKey* y = b.SubjectKey();
   if (x && y) return CompareSubjectKeys(*x, *y);
-  return CompareSubjects(Utf8ToWide(a.Subject), Utf8ToWide(b.Subject));
+  return CompareSubjects(Utf8ToWide(a.Subject()), Utf8ToWide(b.Subject()));
 }
 
 // "ColumnsCount" bounded to 0..14: no more entries are read than there are
@@ -106,11 +106,11 @@ bool IsFlagColumn(TMailColumnType type) {
 
 std::string MailColumnText(const TMesgItem& item, TMailColumnType type, TDateTimeDetails details) {
   switch (type) {
-    case mcSubject: return item.Subject;
-    case mcFromRealName: return item.FromRealName;
-    case mcFromEmail: return item.FromEMail;
-    case mcToRealName: return item.ToRealName;
-    case mcToEmail: return item.ToEmail;
+    case mcSubject: return std::string(item.Subject());
+    case mcFromRealName: return std::string(item.FromRealName());
+    case mcFromEmail: return std::string(item.FromEMail());
+    case mcToRealName: return std::string(item.ToRealName());
+    case mcToEmail: return std::string(item.ToEmail());
     case mcDateSent: return WideToUtf8(MesgDateToStr(details, item.DateSent));
     case mcDateReceived: return WideToUtf8(MesgDateToStr(details, item.DateReceived));
     case mcSize: return std::to_string(item.Size);
@@ -121,10 +121,10 @@ std::string MailColumnText(const TMesgItem& item, TMailColumnType type, TDateTim
 int CompareByField(const TMesgItem& a, const TMesgItem& b, TMailColumnType type) {
   switch (type) {
     case mcSubject: return CompareSubjectsOf(a, b);
-    case mcFromRealName: return CollateUtf8(a.FromRealName, b.FromRealName);
-    case mcFromEmail: return CompareAsciiNoCase(a.FromEMail, b.FromEMail);
-    case mcToRealName: return CollateUtf8(a.ToRealName, b.ToRealName);
-    case mcToEmail: return CompareAsciiNoCase(a.ToEmail, b.ToEmail);
+    case mcFromRealName: return CollateUtf8(a.FromRealName(), b.FromRealName());
+    case mcFromEmail: return CompareAsciiNoCase(a.FromEMail(), b.FromEMail());
+    case mcToRealName: return CollateUtf8(a.ToRealName(), b.ToRealName());
+    case mcToEmail: return CompareAsciiNoCase(a.ToEmail(), b.ToEmail());
     case mcDateSent: return ThreeWay(a.DateSent, b.DateSent);
     case mcDateReceived: return ThreeWay(a.DateReceived, b.DateReceived);
     case mcSize: return ThreeWay(a.Size, b.Size);

@@ -109,13 +109,7 @@ TMesgItems* TMesgItem::MesgOwner() const {
 }
 
 void TMesgItem::ClearFields() {
-  Subject.clear();
-  FromRealName.clear();
-  ToRealName.clear();
-  FromEMail.clear();
-  ToEmail.clear();
-  MsgId.clear();
-  References.clear();
+  Texts_.Clear();
   Size = 0;
   DateSent = 0;
   DateReceived = 0;
@@ -123,7 +117,7 @@ void TMesgItem::ClearFields() {
   Priority = mpNormal;
 }
 
-void TMesgItem::FillFromMessage(const TMimeMessage& message) {
+void TMesgItem::FillFromMessage(const TMimeMessage& message, std::optional<bool> attachments) {
   // Everything is read from the message before the lock is taken; the
   // decoding may be slow and the view's readers wait for the write lock.
   const THeaderLines& headers = message.Headers();
@@ -137,7 +131,12 @@ void TMesgItem::FillFromMessage(const TMimeMessage& message) {
       recipients.empty() ? std::string() : HeaderText(message.DecodeName(recipients[0]));
   std::string msgId = message.MsgId();
   if (msgId.empty()) msgId = message.Headers().Value("Thread-Id");
-  const bool attachments = HasAttachments(message);
+  if (!attachments) attachments = HasAttachments(message);
+  std::string_view fromEMail, toEMail;
+  if (!from.empty()) fromEMail = from[0].Address;
+  if (!recipients.empty()) toEMail = recipients[0].Address;
+  TPackedTexts<kTextCount> texts;
+  texts.Assign({subject, fromName, toName, fromEMail, toEMail, msgId, message.References()});
 
   TWriteLock write(Owner()->Lock());
   const std::int64_t size = Size;
@@ -147,55 +146,48 @@ void TMesgItem::FillFromMessage(const TMimeMessage& message) {
   DateReceived = received;
   DateSent = message.Date();
   Priority = message.Priority();
-  if (attachments) Flags |= mfAttachment;
-  MsgId = std::move(msgId);
-  References = message.References();
-  Subject = std::move(subject);
+  if (*attachments) Flags |= mfAttachment;
+  std::swap(Texts_, texts);  // the old block is freed after the lock
   if (keyed) SetSubjectKey(std::move(subjectKey));
-  FromRealName = std::move(fromName);
-  ToRealName = std::move(toName);
-  if (!from.empty()) FromEMail = from[0].Address;
-  if (!recipients.empty()) ToEmail = recipients[0].Address;
 }
 
 void TMesgItem::SetSubjectKey(TSubjectKey key) {
-  SubjectKey_ = std::move(key);
-  SubjectKeyHash_ = std::hash<std::string>{}(Subject);
-  SubjectKeyMade_ = true;
+  SubjectKey_.reset(new TKeyedSubject{std::move(key), std::hash<std::string_view>{}(Subject())});
 }
 
 bool TMesgItem::SubjectKeyStale() const {
-  return !SubjectKeyMade_ || SubjectKeyHash_ != std::hash<std::string>{}(Subject);
+  return !SubjectKey_ || SubjectKey_->Hash != std::hash<std::string_view>{}(Subject());
 }
 
 void TMesgItem::UpdateSubjectKeyUnlisted() {
-  if (SubjectKeyStale()) SetSubjectKey(MakeSubjectKey(Utf8ToWide(Subject)));
+  if (SubjectKeyStale()) SetSubjectKey(MakeSubjectKey(Utf8ToWide(Subject())));
 }
 
 void TMesgItem::UpdateSubjectKey() {
   std::string subject;
   {
     TReadLock read(Owner()->Lock());
-    if (SubjectKeyMade_ && SubjectKeyHash_ == std::hash<std::string>{}(Subject)) return;
-    subject = Subject;
+    if (!SubjectKeyStale()) return;
+    subject = Subject();
   }
   // Made outside the write lock, unless the caller holds it already.
   TSubjectKey key = MakeSubjectKey(Utf8ToWide(subject));
   TWriteLock write(Owner()->Lock());
-  if (Subject == subject) SetSubjectKey(std::move(key));
+  if (Subject() == subject) SetSubjectKey(std::move(key));
 }
 
 std::string TMesgItem::GetFileName() const {
-  if (Subject.empty()) return {};
+  const std::string_view subject = Subject();
+  if (subject.empty()) return {};
   static constexpr std::string_view kRe = "re:";
   std::string name;
-  name.reserve(Subject.size());
-  for (std::size_t i = 0; i < Subject.size();) {
-    if (i + kRe.size() <= Subject.size() && ContainsNoCase(Subject.substr(i, kRe.size()), kRe)) {
+  name.reserve(subject.size());
+  for (std::size_t i = 0; i < subject.size();) {
+    if (i + kRe.size() <= subject.size() && ContainsNoCase(subject.substr(i, kRe.size()), kRe)) {
       name += "re ";
       i += kRe.size();
     } else {
-      name += Subject[i++];
+      name += subject[i++];
     }
   }
   return CleanFileName(name);
@@ -279,6 +271,12 @@ void TMesgItems::SetSortOrder(TMesgSortOrder order) {
   SortOrder_ = std::move(order);
   Order_ = TMesgOrder(SortOrder_);
   KeysSubjects_.store(Order_.UsesSubject(), std::memory_order_release);
+  // Keys take memory that only an order by subject uses; a later one makes
+  // them again.
+  if (Order_.UsesSubject()) return;
+  for (std::int32_t i = 0; i < RawCount(); ++i)
+    if (auto* item = static_cast<TMesgItem*>(RawItems(i))) item->DropSubjectKey();
+  for (const auto& item : Loaded_) item->DropSubjectKey();
 }
 
 TMesgSortOrder TMesgItems::SortOrder() const {

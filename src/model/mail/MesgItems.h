@@ -12,12 +12,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/VirtItems.h"
 #include "model/mail/MailColumns.h"
 #include "model/mail/MesgDrag.h"
 #include "model/mail/MesgOrder.h"
+#include "model/mail/PackedTexts.h"
 #include "platform/Errors.h"
 #include "text/MimeMessage.h"
 #include "text/Subjects.h"
@@ -41,14 +43,25 @@ class TMesgItem : public TVirtItem {
  public:
   explicit TMesgItem(TMesgItems* owner);
 
-  // Guarded by the list's lock. Texts are UTF-8.
-  std::string Subject;
-  std::string FromRealName;
-  std::string ToRealName;
-  std::string FromEMail;
-  std::string ToEmail;
-  std::string MsgId;  // Message-ID, else the "Thread-Id" header
-  std::string References;
+  // Guarded by the list's lock. Texts are UTF-8; a view lasts until the
+  // item's texts are next set.
+  std::string_view Subject() const { return Texts_.Get(kSubject); }
+  std::string_view FromRealName() const { return Texts_.Get(kFromRealName); }
+  std::string_view ToRealName() const { return Texts_.Get(kToRealName); }
+  std::string_view FromEMail() const { return Texts_.Get(kFromEMail); }
+  std::string_view ToEmail() const { return Texts_.Get(kToEmail); }
+  std::string_view MsgId() const { return Texts_.Get(kMsgId); }  // else the "Thread-Id" header
+  std::string_view References() const { return Texts_.Get(kReferences); }
+  // Each setter copies all texts into a new block; FillFromMessage sets them
+  // at once.
+  void SetSubject(std::string_view text) { Texts_.Set(kSubject, text); }
+  void SetFromRealName(std::string_view text) { Texts_.Set(kFromRealName, text); }
+  void SetToRealName(std::string_view text) { Texts_.Set(kToRealName, text); }
+  void SetFromEMail(std::string_view text) { Texts_.Set(kFromEMail, text); }
+  void SetToEmail(std::string_view text) { Texts_.Set(kToEmail, text); }
+  void SetMsgId(std::string_view text) { Texts_.Set(kMsgId, text); }
+  void SetReferences(std::string_view text) { Texts_.Set(kReferences, text); }
+
   std::int64_t Size = 0;       // set by the store
   TDateTime DateSent = 0;      // 0 = unknown
   TDateTime DateReceived = 0;  // set by the store; 0 = unknown
@@ -57,8 +70,10 @@ class TMesgItem : public TVirtItem {
 
   void ClearFields();
   // Takes the item's write lock for the whole fill; Size and DateReceived
-  // are left to the store.
-  void FillFromMessage(const TMimeMessage& message);
+  // are left to the store. attachments: whether the message has an
+  // attachment, when the store read its structure (HasAttachmentPart);
+  // without it a headers-only parse guesses from the top-level type.
+  void FillFromMessage(const TMimeMessage& message, std::optional<bool> attachments = {});
 
   // The subject's sort key, made only while the list's order compares
   // subjects: by FillFromMessage and AddLoaded before the item joins the
@@ -67,8 +82,9 @@ class TMesgItem : public TVirtItem {
   // store that sets Subject itself calls this before AddSorted, so that the
   // key is not made under the list's write lock.
   void UpdateSubjectKey();
-  // Nil until a key was made.
-  const TSubjectKey* SubjectKey() const { return SubjectKeyMade_ ? &SubjectKey_ : nullptr; }
+  // Nil until a key was made, and again once the list no longer orders by
+  // subject.
+  const TSubjectKey* SubjectKey() const { return SubjectKey_ ? &SubjectKey_->Key : nullptr; }
 
   // The name, without extension, under which the message is saved or
   // dragged out; empty for a message without subject.
@@ -89,9 +105,25 @@ class TMesgItem : public TVirtItem {
   // UpdateSubjectKey for an item no list holds yet: without the lock.
   void UpdateSubjectKeyUnlisted();
 
-  TSubjectKey SubjectKey_;
-  std::size_t SubjectKeyHash_ = 0;  // of the Subject the key was made from
-  bool SubjectKeyMade_ = false;
+  void DropSubjectKey() { SubjectKey_.reset(); }
+
+  enum : std::size_t {
+    kSubject,
+    kFromRealName,
+    kToRealName,
+    kFromEMail,
+    kToEmail,
+    kMsgId,
+    kReferences,
+    kTextCount
+  };
+  TPackedTexts<kTextCount> Texts_;
+  struct TKeyedSubject {
+    TSubjectKey Key;
+    std::size_t Hash;  // of the Subject the key was made from
+  };
+  // Apart from the item: only lists ordered by subject have keys.
+  std::unique_ptr<TKeyedSubject> SubjectKey_;
 };
 
 // Six counters: the five flags, then the items without mfSeen.

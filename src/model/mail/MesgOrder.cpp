@@ -32,12 +32,12 @@ bool IsAddressColumn(TMailColumnType type) {
   return type == mcFromEmail || type == mcToEmail;
 }
 
-const std::string& NameOf(const TMesgItem& item, TMailColumnType type) {
-  return type == mcFromRealName ? item.FromRealName : item.ToRealName;
+std::string_view NameOf(const TMesgItem& item, TMailColumnType type) {
+  return type == mcFromRealName ? item.FromRealName() : item.ToRealName();
 }
 
-const std::string& AddressOf(const TMesgItem& item, TMailColumnType type) {
-  return type == mcFromEmail ? item.FromEMail : item.ToEmail;
+std::string_view AddressOf(const TMesgItem& item, TMailColumnType type) {
+  return type == mcFromEmail ? item.FromEMail() : item.ToEmail();
 }
 
 // One item as the sort sees it. Prefix, when Prefixed, is the head of the

@@ -59,10 +59,10 @@ TEST_P(CompareItemsTable, AscendingAndInverted) {
 }
 
 TFill Subject(std::string s) {
-  return [s](TMesgItem& m) { m.Subject = s; };
+  return [s](TMesgItem& m) { m.SetSubject(s); };
 }
-TFill Field(std::string TMesgItem::*field, std::string s) {
-  return [field, s](TMesgItem& m) { m.*field = s; };
+TFill Field(void (TMesgItem::*set)(std::string_view), std::string s) {
+  return [set, s](TMesgItem& m) { (m.*set)(s); };
 }
 TFill Sent(TDateTime d) {
   return [d](TMesgItem& m) { m.DateSent = d; };
@@ -86,20 +86,22 @@ INSTANTIATE_TEST_SUITE_P(
                    Subject("hello"), 1},
         // Byte order would put "Carl" first.
         TOrderCase{"FromRealNameByCollation", ByColumns({mcFromRealName}),
-                   Field(&TMesgItem::FromRealName, "bob"), Field(&TMesgItem::FromRealName, "Carl"),
-                   -1},
+                   Field(&TMesgItem::SetFromRealName, "bob"),
+                   Field(&TMesgItem::SetFromRealName, "Carl"), -1},
         TOrderCase{"FromRealNameCaseCounts", ByColumns({mcFromRealName}),
-                   Field(&TMesgItem::FromRealName, "anna"), Field(&TMesgItem::FromRealName, "Anna"),
-                   -1},
+                   Field(&TMesgItem::SetFromRealName, "anna"),
+                   Field(&TMesgItem::SetFromRealName, "Anna"), -1},
         // Byte order would put "B" first.
         TOrderCase{"FromEmailIgnoringCase", ByColumns({mcFromEmail}),
-                   Field(&TMesgItem::FromEMail, "B@x"), Field(&TMesgItem::FromEMail, "a@x"), 1},
+                   Field(&TMesgItem::SetFromEMail, "B@x"), Field(&TMesgItem::SetFromEMail, "a@x"),
+                   1},
         TOrderCase{"FromEmailCaseOnlyIsEqual", ByColumns({mcFromEmail}),
-                   Field(&TMesgItem::FromEMail, "Ab@x"), Field(&TMesgItem::FromEMail, "aB@x"), 0},
-        TOrderCase{"ToRealName", ByColumns({mcToRealName}), Field(&TMesgItem::ToRealName, "bob"),
-                   Field(&TMesgItem::ToRealName, "Carl"), -1},
-        TOrderCase{"ToEmail", ByColumns({mcToEmail}), Field(&TMesgItem::ToEmail, "Z@x"),
-                   Field(&TMesgItem::ToEmail, "y@x"), 1},
+                   Field(&TMesgItem::SetFromEMail, "Ab@x"), Field(&TMesgItem::SetFromEMail, "aB@x"),
+                   0},
+        TOrderCase{"ToRealName", ByColumns({mcToRealName}), Field(&TMesgItem::SetToRealName, "bob"),
+                   Field(&TMesgItem::SetToRealName, "Carl"), -1},
+        TOrderCase{"ToEmail", ByColumns({mcToEmail}), Field(&TMesgItem::SetToEmail, "Z@x"),
+                   Field(&TMesgItem::SetToEmail, "y@x"), 1},
         TOrderCase{"DateSentOlderFirst", ByColumns({mcDateSent}), Sent(40000.5), Sent(40001), -1},
         TOrderCase{"DateReceivedOlderFirst", ByColumns({mcDateReceived}),
                    [](TMesgItem& m) { m.DateReceived = 40002; },
@@ -132,11 +134,12 @@ INSTANTIATE_TEST_SUITE_P(
                    Both(Subject("b"), Sent(2)), -1},
         TOrderCase{
             "FromNameThenAddress", By(msFrom),
-            Both(Field(&TMesgItem::FromRealName, "Ann"), Field(&TMesgItem::FromEMail, "b@x")),
-            Both(Field(&TMesgItem::FromRealName, "Ann"), Field(&TMesgItem::FromEMail, "A@x")), 1},
+            Both(Field(&TMesgItem::SetFromRealName, "Ann"), Field(&TMesgItem::SetFromEMail, "b@x")),
+            Both(Field(&TMesgItem::SetFromRealName, "Ann"), Field(&TMesgItem::SetFromEMail, "A@x")),
+            1},
         TOrderCase{"ToNameThenAddressThenDate", By(msTo),
-                   Both(Field(&TMesgItem::ToEmail, "a@x"), Sent(1)),
-                   Both(Field(&TMesgItem::ToEmail, "A@x"), Sent(2)), -1},
+                   Both(Field(&TMesgItem::SetToEmail, "a@x"), Sent(1)),
+                   Both(Field(&TMesgItem::SetToEmail, "A@x"), Sent(2)), -1},
         TOrderCase{"DateSentMode", By(msDateSent), Both(Subject("z"), Sent(1)),
                    Both(Subject("a"), Sent(2)), -1},
         TOrderCase{"DateReceivedMode", By(msDateReceived),
@@ -149,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 std::string Subjects(const TMesgItems& items) {
   std::string out;
-  for (std::int32_t i = 0; i < items.Count(); ++i) out += items.ItemAt(i)->Subject + ",";
+  for (std::int32_t i = 0; i < items.Count(); ++i) out.append(items.ItemAt(i)->Subject()) += ",";
   return out;
 }
 
@@ -157,13 +160,13 @@ TEST(MesgItemsOrder, ResortAndAddSortedFollowTheOrderAndSubjectsSetLater) {
   TMesgItems items;
   for (const char* s : {"d", "Re: b", "c", "a"}) {
     auto* item = new TTextMesgItem(&items, "");
-    item->Subject = s;
+    item->SetSubject(s);
     items.AddSorted(item);
   }
   EXPECT_EQ(Subjects(items), "a,Re: b,c,d,");
   // A subject changed in place after the item was keyed: the resort keys
   // it again instead of ordering it by the old subject.
-  items.ItemAt(0)->Subject = "e";
+  items.ItemAt(0)->SetSubject("e");
   items.Resort();
   EXPECT_EQ(Subjects(items), "Re: b,c,d,e,");
   items.SetSortOrder({msSubject, true, {}});
@@ -175,14 +178,14 @@ TEST(MesgItemsOrder, EqualItemsKeepTheirOrderInAResort) {
   TMesgItems items;
   for (int i = 0; i < 40; ++i) {
     auto* item = new TTextMesgItem(&items, std::to_string(i));
-    item->Subject = i % 2 ? "same" : "other";
+    item->SetSubject(i % 2 ? "same" : "other");
     items.Add(item);
   }
   items.Resort();
   for (std::int32_t i = 1; i < items.Count(); ++i) {
     const auto* prev = static_cast<const TTextMesgItem*>(items.ItemAt(i - 1));
     const auto* next = static_cast<const TTextMesgItem*>(items.ItemAt(i));
-    if (prev->Subject == next->Subject) {
+    if (prev->Subject() == next->Subject()) {
       EXPECT_LT(std::stoi(prev->Text), std::stoi(next->Text));
     }
   }
@@ -206,8 +209,8 @@ TEST(MailColumnTexts, FieldsDatesAndFlags) {
   LoadLanguage(QUENBY_SOURCE_DIR "/lang/english.ini");
   TMesgItems items;
   TTextMesgItem item(&items, "");
-  item.Subject = "Hello";
-  item.FromEMail = "a@b";
+  item.SetSubject("Hello");
+  item.SetFromEMail("a@b");
   item.Size = 1234;
   item.Flags = mfSeen | mfFlagged;
   item.Priority = mpHighest;

@@ -65,7 +65,7 @@ TEST(PrepareDrag, GivesTheSelectedMessagesWithNamesTimesAndSizes) {
   const char* subjects[] = {"Same", "other", "Same", ""};
   for (const char* s : subjects) {
     auto* item = new TTextMesgItem(&items, std::string("Subject: ") + s + "\r\n\r\nbody\r\n");
-    item->Subject = s;
+    item->SetSubject(s);
     items.Add(item);
   }
   items.ItemAt(0)->DateSent = 36526.5;       // 2000-01-01 12:00 local

@@ -57,12 +57,12 @@ TEST_P(FillFromMessage, TakesTheListFields) {
   item.DateReceived = 45000.5;
   item.Flags = mfSeen;
   item.FillFromMessage(message);
-  EXPECT_EQ(item.Subject, c.Subject);
-  EXPECT_EQ(item.FromRealName, c.FromName);
-  EXPECT_EQ(item.FromEMail, c.FromEMail);
-  EXPECT_EQ(item.ToRealName, c.ToName);
-  EXPECT_EQ(item.ToEmail, c.ToEmail);
-  EXPECT_EQ(item.MsgId, c.MsgId);
+  EXPECT_EQ(item.Subject(), c.Subject);
+  EXPECT_EQ(item.FromRealName(), c.FromName);
+  EXPECT_EQ(item.FromEMail(), c.FromEMail);
+  EXPECT_EQ(item.ToRealName(), c.ToName);
+  EXPECT_EQ(item.ToEmail(), c.ToEmail);
+  EXPECT_EQ(item.MsgId(), c.MsgId);
   EXPECT_EQ(item.Flags, c.Flags);
   EXPECT_EQ(item.Priority, c.Priority);
   // The store's own fields survive the fill.
@@ -135,22 +135,45 @@ TEST_F(MesgItemsTest, HugeHeaderLinesAreDecodedOnlyAsFarAsAListShows) {
   TMesgItems items;
   TTextMesgItem item(&items, "");
   item.FillFromMessage(message);
-  EXPECT_LE(item.Subject.size(), 64u * 1024);
-  EXPECT_GT(item.Subject.size(), 60u * 1024);
-  EXPECT_EQ(item.Subject.substr(0, 6),
+  EXPECT_LE(item.Subject().size(), 64u * 1024);
+  EXPECT_GT(item.Subject().size(), 60u * 1024);
+  EXPECT_EQ(item.Subject().substr(0, 6),
             "a\xC3\xA9"
             "a\xC3\xA9");
-  EXPECT_EQ(item.Subject.find("\xC3\x83"), std::string::npos) << "read as windows-1251";
-  EXPECT_EQ(item.ToRealName, "Bob");
-  EXPECT_EQ(item.ToEmail, "bob@y.org");
+  EXPECT_EQ(item.Subject().find("\xC3\x83"), std::string::npos) << "read as windows-1251";
+  EXPECT_EQ(item.ToRealName(), "Bob");
+  EXPECT_EQ(item.ToEmail(), "bob@y.org");
+}
+
+// The seven texts share one block: setting one keeps the others, also when
+// the new text is read from the block being replaced.
+TEST_F(MesgItemsTest, TextsSetApartKeepEachOther) {
+  TMesgItems items;
+  TTextMesgItem item(&items, "");
+  EXPECT_EQ(item.Subject(), "");
+  item.SetFromRealName("Ann");
+  item.SetToEmail("bob@y.org");
+  item.SetSubject("hello");
+  item.SetReferences(item.Subject());
+  item.SetMsgId(item.FromRealName().substr(1));
+  item.SetFromRealName("");
+  EXPECT_EQ(item.Subject(), "hello");
+  EXPECT_EQ(item.FromRealName(), "");
+  EXPECT_EQ(item.ToRealName(), "");
+  EXPECT_EQ(item.FromEMail(), "");
+  EXPECT_EQ(item.ToEmail(), "bob@y.org");
+  EXPECT_EQ(item.MsgId(), "nn");
+  EXPECT_EQ(item.References(), "hello");
+  item.ClearFields();
+  EXPECT_EQ(item.ToEmail(), "");
 }
 
 TEST_F(MesgItemsTest, FileNameTurnsReplyMarksIntoWordsAndCleans) {
   TMesgItems items;
   TTextMesgItem item(&items, "");
-  item.Subject = "RE: Re:plan a/b?";
+  item.SetSubject("RE: Re:plan a/b?");
   EXPECT_EQ(item.GetFileName(), "re  re plan a_b_");
-  item.Subject.clear();
+  item.SetSubject("");
   EXPECT_EQ(item.GetFileName(), "");
 }
 
@@ -315,12 +338,12 @@ TEST_F(MesgItemsTest, LoadMessageKeepsDotLinesAndDropsEncodedCarriageReturns) {
 class TBySubject : public TMesgItems {
  public:
   int CompareItems(const TSyncItem* a, const TSyncItem* b) const override {
-    return static_cast<const TMesgItem*>(a)->Subject.compare(
-        static_cast<const TMesgItem*>(b)->Subject);
+    return static_cast<const TMesgItem*>(a)->Subject().compare(
+        static_cast<const TMesgItem*>(b)->Subject());
   }
   std::string Subjects() const {
     std::string order;
-    for (int i = 0; i < Count(); ++i) order += ItemAt(i)->Subject;
+    for (int i = 0; i < Count(); ++i) order += ItemAt(i)->Subject();
     return order;
   }
 };
@@ -329,7 +352,7 @@ TEST_F(MesgItemsTest, AddSortedPlacesByTheCollectionsOrder) {
   TBySubject items;
   for (const char* s : {"m", "c", "x", "a"}) {
     TTextMesgItem* item = NewItem(items);
-    item->Subject = s;
+    item->SetSubject(s);
     items.AddSorted(item);
   }
   EXPECT_EQ(items.Subjects(), "acmx");
@@ -346,7 +369,7 @@ TEST_F(MesgItemsTest, LoadedItemsJoinInSortedBatches) {
   std::thread([&] {
     for (int i = 0; i < 300; ++i) {
       auto item = std::unique_ptr<TTextMesgItem>(NewItem(items, i % 3 == 0 ? mfSeen : 0));
-      item->Subject = subjects.substr(static_cast<std::size_t>(i), 1);
+      item->SetSubject(subjects.substr(static_cast<std::size_t>(i), 1));
       items.AddLoaded(std::move(item));
     }
     EXPECT_EQ(items.Count(), 258);

@@ -40,11 +40,11 @@ void FillItem(TTextMesgItem& item, int i) {
   std::mt19937 rng(static_cast<std::uint32_t>(i));
   const auto pick = [&](const std::vector<std::string>& pool) { return pool[rng() % pool.size()]; };
   item.Text = std::to_string(i);
-  item.Subject = pick(kSubjects);
-  item.FromRealName = pick(kNames);
-  item.ToRealName = pick(kNames);
-  item.FromEMail = pick(kAddresses);
-  item.ToEmail = pick(kAddresses);
+  item.SetSubject(pick(kSubjects));
+  item.SetFromRealName(pick(kNames));
+  item.SetToRealName(pick(kNames));
+  item.SetFromEMail(pick(kAddresses));
+  item.SetToEmail(pick(kAddresses));
   item.DateSent = rng() % 50;
   item.DateReceived = rng() % 7;
   item.Size = rng() % 5;
@@ -115,18 +115,19 @@ INSTANTIATE_TEST_SUITE_P(
     test::ByName());
 
 // Subject keys cost memory and time: a list that does not order by subject
-// makes none, and a change to an order by subject makes them all.
+// makes none, a change to an order by subject makes them all, and a change
+// away from it frees them.
 TEST(SubjectKeys, MadeOnlyWhileTheOrderComparesSubjects) {
   TMesgItems items;
   items.SetSortOrder({msDateSent, false, {}});
   for (const char* subject : {"b", "Re: a", "c"}) {
     auto item = std::make_unique<TTextMesgItem>(&items, std::string());
-    item->Subject = subject;
+    item->SetSubject(subject);
     items.AddLoaded(std::move(item));
   }
   items.FlushLoaded();
   auto* added = new TTextMesgItem(&items, {});
-  added->Subject = "d";
+  added->SetSubject("d");
   items.AddSorted(added);
   for (std::int32_t i = 0; i < items.Count(); ++i)
     EXPECT_EQ(items.ItemAt(i)->SubjectKey(), nullptr);
@@ -136,9 +137,13 @@ TEST(SubjectKeys, MadeOnlyWhileTheOrderComparesSubjects) {
   std::string order;
   for (std::int32_t i = 0; i < items.Count(); ++i) {
     EXPECT_NE(items.ItemAt(i)->SubjectKey(), nullptr);
-    order += items.ItemAt(i)->Subject + ",";
+    order.append(items.ItemAt(i)->Subject()) += ",";
   }
   EXPECT_EQ(order, "Re: a,b,c,d,");
+
+  items.SetSortOrder({msFrom, false, {}});
+  for (std::int32_t i = 0; i < items.Count(); ++i)
+    EXPECT_EQ(items.ItemAt(i)->SubjectKey(), nullptr);
 }
 
 }  // namespace

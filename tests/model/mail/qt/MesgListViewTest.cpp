@@ -34,7 +34,7 @@ using test::WaitFor;
 class TKeyedItem : public TTextMesgItem {
  public:
   using TTextMesgItem::TTextMesgItem;
-  std::string GetKey() const override { return Subject; }
+  std::string GetKey() const override { return std::string(Subject()); }
 };
 
 // A collection that counts the view's refresh brackets and publishes a
@@ -72,7 +72,7 @@ class TRecordingItems : public TMesgItems, public TPersistent {
   TMesgItem* AddMessage(const std::string& subject, TMesgFlags flags = mfSeen, TDateTime sent = 0,
                         bool keyed = true) {
     auto* item = keyed ? new TKeyedItem(this, subject) : new TTextMesgItem(this, subject);
-    item->Subject = subject;
+    item->SetSubject(subject);
     item->Flags = flags;
     item->DateSent = sent;
     AddSorted(item);
@@ -210,7 +210,7 @@ TEST_F(MesgListViewTest, SortSettingsReorderTheRowsAndKeepTheSelection) {
   View.SetColumns(columns);
   const auto subjects = [&] {
     std::string out;
-    for (int i = 0; i < Items->Count(); ++i) out += Items->ItemAt(i)->Subject;
+    for (int i = 0; i < Items->Count(); ++i) out += Items->ItemAt(i)->Subject();
     return out;
   };
   EXPECT_EQ(subjects(), "bac");  // by DateSent first, inverted
@@ -235,8 +235,8 @@ TEST_F(MesgListViewTest, BothSortSettingsTogetherSortOnce) {
 }
 
 TEST_F(MesgListViewTest, AHeaderDraggedByTheUserReordersTheColumnsAndTheirSort) {
-  Items->AddMessage("b")->FromEMail = "x@a";
-  Items->AddMessage("a")->FromEMail = "y@a";
+  Items->AddMessage("b")->SetFromEMail("x@a");
+  Items->AddMessage("a")->SetFromEMail("y@a");
   Sync();
   View.SetMessageSort(msColumns);
   EXPECT_EQ(Column0(), "a,b,");
@@ -270,7 +270,7 @@ TEST_F(MesgListViewTest, EditOperationsNeedTheServiceAndAWritableStore) {
   EXPECT_EQ(service.Clipboard, "files cut");
   EXPECT_EQ(service.Files, std::vector<std::string>{"b.eml"});
   ASSERT_EQ(View.DragList().size(), 1u);
-  EXPECT_EQ(View.DragList()[0]->Subject, "b");
+  EXPECT_EQ(View.DragList()[0]->Subject(), "b");
 
   service.Idle = false;  // a drag under way
   EXPECT_FALSE(View.CanCopy());
@@ -305,7 +305,7 @@ TEST_F(MesgListViewTest, ADragStartsThroughTheServiceOnceTheMouseMovesFarEnough)
   QTest::mouseMove(View.viewport(), row1 + QPoint(QApplication::startDragDistance() + 2, 0));
   EXPECT_EQ(service.Clipboard, "drag virtual");
   ASSERT_EQ(View.DragList().size(), 1u);
-  EXPECT_EQ(View.DragList()[0]->Subject, "b");
+  EXPECT_EQ(View.DragList()[0]->Subject(), "b");
   QTest::mouseRelease(View.viewport(), Qt::LeftButton, Qt::NoModifier, row1);
 }
 
@@ -323,7 +323,7 @@ TEST_F(MesgListViewTest, DeleteWhileALoaderInsertsRemovesExactlyTheSelection) {
   std::set<std::string> selected;
   for (int row = 5; row < kItems; row += 10) {
     rows.push_back(row);
-    selected.insert(Items->ItemAt(row)->Subject);
+    selected.emplace(Items->ItemAt(row)->Subject());
   }
   Select(rows);
   ASSERT_EQ(View.SelCount(), static_cast<int>(rows.size()));
@@ -352,8 +352,8 @@ TEST_F(MesgListViewTest, DeleteWhileALoaderInsertsRemovesExactlyTheSelection) {
   EXPECT_EQ(Items->Count(), kItems - static_cast<int>(rows.size()) + inserted);
   int left = 0;
   for (int i = 0; i < Items->Count(); ++i) {
-    const std::string& subject = Items->ItemAt(i)->Subject;
-    EXPECT_EQ(selected.count(subject), 0u) << subject;
+    const std::string_view subject = Items->ItemAt(i)->Subject();
+    EXPECT_EQ(selected.count(std::string(subject)), 0u) << subject;
     if (subject[0] == 'm') ++left;
   }
   EXPECT_EQ(left, kItems - static_cast<int>(rows.size()));
@@ -445,9 +445,9 @@ TEST_F(MesgListViewTest, SelectingAndOpeningAnnounceTheMessage) {
   std::string selected, opened;
   View.OnSelectMesg = [&](TMesgListView* sender, TMesgItem* item) {
     EXPECT_EQ(sender, &View);
-    selected = item->Subject;
+    selected = item->Subject();
   };
-  View.OnOpenMesg = [&](TMesgListView*, TMesgItem* item) { opened = item->Subject; };
+  View.OnOpenMesg = [&](TMesgListView*, TMesgItem* item) { opened = item->Subject(); };
   View.SetItemIndex(1);
   EXPECT_EQ(selected, "two");
   View.setFocus();
@@ -473,7 +473,7 @@ TEST_P(DeleteReselects, TheRowThatTookItsPlace) {
   for (const char* subject : {"a", "b", "c", "d"}) Items->AddMessage(subject, mfSeen, 0, c.Keyed);
   Sync();
   std::string announced;
-  View.OnSelectMesg = [&](TMesgListView*, TMesgItem* item) { announced = item->Subject; };
+  View.OnSelectMesg = [&](TMesgListView*, TMesgItem* item) { announced = item->Subject(); };
   View.StoreKind = TMesgListView::kMailboxStore;
   View.SetItemIndex(c.Row);
   View.Delete();
@@ -512,9 +512,9 @@ TEST_F(MesgListViewTest, FindSearchesTheVisibleFieldsAndSaysWhenNothingMatches) 
   const auto add = [&](const char* subject, const char* from, const char* address, const char* to) {
     TMesgItem* item = Items->AddMessage(subject);
     TWriteLock write(Items->Lock());
-    item->FromRealName = from;
-    item->FromEMail = address;
-    item->ToRealName = to;
+    item->SetFromRealName(from);
+    item->SetFromEMail(address);
+    item->SetToRealName(to);
   };
   add("a Report", "Ann", "ann@x.org", "Bob");
   add("b lunch", "Carl", "carl@report.net", "Dora");

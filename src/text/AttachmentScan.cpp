@@ -1,0 +1,144 @@
+#include "text/AttachmentScan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace quenby {
+namespace {
+
+// As deep as the full parse follows nested parts.
+constexpr int kMaxDepth = 64;
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool StartsWithAscii(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && SameAscii(s.substr(0, prefix.size()), prefix);
+}
+
+// The value before the first ";": a media type or a disposition.
+std::string_view MainValue(std::string_view value) {
+  return Trim(value.substr(0, value.find(';')));
+}
+
+// The parameters after the main value, each as "name=value".
+template <class F>
+void ForEachParameter(std::string_view value, F&& onParameter) {
+  std::size_t at = value.find(';');
+  while (at != std::string_view::npos && at < value.size()) {
+    ++at;
+    std::size_t end = at;
+    bool quoted = false;
+    for (; end < value.size(); ++end) {
+      const char c = value[end];
+      if (quoted && c == '\\')
+        ++end;  // the escaped character
+      else if (c == '"')
+        quoted = !quoted;
+      else if (c == ';' && !quoted)
+        break;
+    }
+    end = std::min(end, value.size());
+    const std::string_view parameter = Trim(value.substr(at, end - at));
+    const std::size_t equals = parameter.find('=');
+    if (equals != std::string_view::npos)
+      if (onParameter(Trim(parameter.substr(0, equals)), Trim(parameter.substr(equals + 1))))
+        return;
+    at = end;
+  }
+}
+
+// Whether the parameter is there, also in its RFC 2231 forms ("name*",
+// "name*0").
+bool HasParameter(std::string_view value, std::string_view name) {
+  bool found = false;
+  ForEachParameter(value, [&](std::string_view key, std::string_view) {
+    found = SameAscii(key, name) ||
+            (StartsWithAscii(key, name) && key.size() > name.size() && key[name.size()] == '*');
+    return found;
+  });
+  return found;
+}
+
+std::string Boundary(std::string_view contentType) {
+  std::string boundary;
+  ForEachParameter(contentType, [&](std::string_view key, std::string_view value) {
+    if (!SameAscii(key, "boundary")) return false;
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    boundary = value;
+    return true;
+  });
+  return boundary;
+}
+
+bool LeafIsAttachment(const THeaderLines& headers, std::string_view type) {
+  const std::string disposition = headers.Value("Content-Disposition");
+  if (SameAscii(MainValue(disposition), "attachment") || HasParameter(disposition, "filename"))
+    return true;
+  if (HasParameter(headers.Value("Content-Type"), "name")) return true;
+  return !StartsWithAscii(type, "text/");
+}
+
+// Where the boundary line "--boundary" starts at or after from, at the start
+// of a line and followed by "--", blanks or the line's end; npos for none.
+std::size_t FindDelimiter(std::string_view body, std::string_view delimiter, std::size_t from) {
+  while (from < body.size()) {
+    const void* hit =
+        memmem(body.data() + from, body.size() - from, delimiter.data(), delimiter.size());
+    if (!hit) break;
+    const auto p = static_cast<std::size_t>(static_cast<const char*>(hit) - body.data());
+    const std::size_t after = p + delimiter.size();
+    const bool lineStart = p == 0 || body[p - 1] == '\n' || body[p - 1] == '\r';
+    if (lineStart && (after == body.size() || body[after] == '-' || IsBlank(body[after]))) return p;
+    from = p + 1;
+  }
+  return std::string_view::npos;
+}
+
+std::size_t LineEnd(std::string_view body, std::size_t from) {
+  const std::size_t lf = body.find('\n', from);
+  return lf == std::string_view::npos ? body.size() : lf + 1;
+}
+
+bool Scan(const THeaderLines& headers, std::string_view body, bool inDigest, int depth) {
+  const std::string contentType = headers.Value("Content-Type");
+  std::string_view type = MainValue(contentType);
+  if (type.empty()) type = inDigest ? "message/rfc822" : "text/plain";
+  if (!StartsWithAscii(type, "multipart/")) return LeafIsAttachment(headers, type);
+  if (depth >= kMaxDepth) return false;
+  const std::string boundary = Boundary(contentType);
+  if (boundary.empty()) return false;
+  const std::string delimiter = "--" + boundary;
+  const bool digest = SameAscii(type, "multipart/digest");
+  std::size_t at = FindDelimiter(body, delimiter, 0);
+  while (at != std::string_view::npos) {
+    // The closing delimiter ends the parts; the epilogue is no part.
+    if (body.substr(at + delimiter.size(), 2) == "--") break;
+    const std::size_t start = LineEnd(body, at);
+    const std::size_t next = FindDelimiter(body, delimiter, start);
+    std::string_view part =
+        body.substr(start, next == std::string_view::npos ? body.npos : next - start);
+    THeaderLines partHeaders;
+    part.remove_prefix(std::min(part.size(), partHeaders.Parse(part)));
+    if (Scan(partHeaders, part, digest, depth + 1)) return true;
+    at = next;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool HasAttachmentPart(const THeaderLines& headers, std::string_view body) {
+  return Scan(headers, body, false, 0);
+}
+
+}  // namespace quenby
