@@ -1,10 +1,12 @@
 #pragma once
 // An explorer window reading its messages aloud: the Speak! menu's six
 // actions with their enable rules, and the window's list and the message
-// being read as the reader sees them. The message is parsed for the
-// reader when the reader selects it, so a message the user selects
-// meanwhile leaves the text being read alone.
+// being read as the reader sees them. The reader speaks the texts the
+// pane's fields show and moves their carets; the pane keeps the message
+// being read while the user selects others. Without a pane the message
+// is parsed for the reader when the reader selects it.
 
+#include <functional>
 #include <memory>
 
 #include "speech/MesgReader.h"
@@ -20,8 +22,10 @@ class TSpeechOptions;
 
 class TExplorerSpeech : public IReaderList, public IReaderPane {
  public:
+  // pane gives the window's message pane, or null while it has none;
   // options may be null (a program without speech): the actions stay off.
-  TExplorerSpeech(QWidget& window, TMesgListView& list, TSpeechOptions* options);
+  TExplorerSpeech(QWidget& window, TMesgListView& list, std::function<QWidget*()> pane,
+                  TSpeechOptions* options);
   ~TExplorerSpeech() override;
 
   bool SpeechHoldsPane() const { return Reader_ && Reader_->SpeechHoldsPane(); }
@@ -31,20 +35,24 @@ class TExplorerSpeech : public IReaderList, public IReaderPane {
   std::int64_t SelectedIndex() const override;
   void Select(std::int64_t index) override;
   std::u16string FieldText(TPaneField field) const override;
-  void SetCaret(TPaneField, std::int32_t) override {}
+  void SetCaret(TPaneField field, std::int32_t offset) override;
 
  private:
   QAction* Action(const char* name) const;
+  // The pane's edit showing field; null without a pane.
+  QWidget* FieldEdit(TPaneField field) const;
   void ShowEngines();
   void ShowFields();
   void Start();
 
   QWidget& Window_;
   TMesgListView& List_;
+  const std::function<QWidget*()> Pane_;
   TSpeechOptions* Options_;
   std::unique_ptr<ISpeechDispatcher> Dispatcher_;
   std::unique_ptr<TMesgReader> Reader_;
-  TMimeMessage Message_;  // the message being read
+  std::uint64_t Subscription_ = 0;  // to the engine's state
+  TMimeMessage Message_;            // the message being read while there is no pane
 };
 
 }  // namespace quenby

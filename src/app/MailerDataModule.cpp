@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "app/DropVirtualMesgs.h"
 #include "controls/OrderList.h"
 
 namespace quenby {
@@ -25,8 +26,13 @@ TMailerDataModule::TMailerDataModule() {
   PopupTextEdit_->setObjectName(QStringLiteral("PopupTextEdit"));
   AddEditMenuItems(PopupTextEdit_.get(), EditActions_, false);
   ActionRouter().AddMenu(PopupTextEdit_.get());
+
+  VirtualDrop_ = std::make_unique<TVirtualDrop>();
+  SetMesgDragService(VirtualDrop_.get());
 }
 
-TMailerDataModule::~TMailerDataModule() = default;
+TMailerDataModule::~TMailerDataModule() {
+  SetMesgDragService(nullptr);
+}
 
 }  // namespace quenby

@@ -1,7 +1,8 @@
 #pragma once
 // The main data module, one per process, made by the options at start-up:
 // the shared action list (the ordered list box's actions and one set of
-// the edit actions) and the pop-up menus of text controls and list boxes.
+// the edit actions), the pop-up menus of text controls and list boxes, and
+// the drag-and-drop service of the message lists.
 // Its edit actions show their keys in the menus without taking them: each
 // window's own set holds the live shortcuts.
 
@@ -13,6 +14,8 @@
 class QMenu;
 
 namespace quenby {
+
+class TVirtualDrop;
 
 class TMailerDataModule : public TGlobDataModule {
   Q_OBJECT
@@ -29,6 +32,7 @@ class TMailerDataModule : public TGlobDataModule {
   TEditActions EditActions_{};
   std::unique_ptr<QMenu> PopupTextEdit_;
   std::unique_ptr<QMenu> PopupListbox_;
+  std::unique_ptr<TVirtualDrop> VirtualDrop_;
 };
 
 }  // namespace quenby

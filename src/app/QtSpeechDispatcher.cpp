@@ -2,7 +2,6 @@
 
 #include "controls/ItemsEvents.h"
 #include "speech/EspeakFamily.h"
-#include "speech/SpeechOptions.h"
 #include "speech/SpeechdFamily.h"
 
 namespace quenby {
@@ -23,12 +22,10 @@ struct TDispatcherHolder {
   TQtSpeechDispatcher Dispatcher;
 };
 
-class TProgramSpeechOptions : private TDispatcherHolder, public TSpeechOptions {
+class TQtSpeechOptions : private TDispatcherHolder, public TSpeechOptions {
  public:
-  TProgramSpeechOptions()
-      : TSpeechOptions(TSpeechFamilies{std::make_unique<TEspeakFamily>(TEspeakOutput::Playback),
-                                       std::make_unique<TSpeechdFamily>()},
-                       Dispatcher) {}
+  explicit TQtSpeechOptions(TSpeechFamilies families)
+      : TSpeechOptions(std::move(families), Dispatcher) {}
 };
 
 }  // namespace
@@ -38,14 +35,21 @@ void TQtSpeechDispatcher::Post(std::function<void()> task) {
 }
 
 bool TQtSpeechDispatcher::event(QEvent* event) {
-  if (event->type() != EventType(kSpeechTask)) return QObject::event(event);
+  // Before the first read: the event was made on the posting thread.
   AcceptPostedEvent(event);
+  if (event->type() != EventType(kSpeechTask)) return QObject::event(event);
   static_cast<TTaskEvent*>(event)->Task();
   return true;
 }
 
+std::unique_ptr<TSpeechOptions> MakeQtSpeechOptions(TSpeechFamilies families) {
+  return std::make_unique<TQtSpeechOptions>(std::move(families));
+}
+
 std::unique_ptr<TPersistent> MakeProgramSpeechOptions() {
-  return std::make_unique<TProgramSpeechOptions>();
+  return MakeQtSpeechOptions(
+      TSpeechFamilies{std::make_unique<TEspeakFamily>(TEspeakOutput::Playback),
+                      std::make_unique<TSpeechdFamily>()});
 }
 
 }  // namespace quenby

@@ -4,9 +4,8 @@
 #include <QObject>
 #include <memory>
 
-#include "settings/Persistent.h"
-
 #include "speech/SpeechDispatcher.h"
+#include "speech/SpeechOptions.h"
 
 namespace quenby {
 
@@ -18,8 +17,12 @@ class TQtSpeechDispatcher : public QObject, public ISpeechDispatcher {
   bool event(QEvent* event) override;
 };
 
+// Speech options over families, their events through a dispatcher of
+// their own.
+std::unique_ptr<TSpeechOptions> MakeQtSpeechOptions(TSpeechFamilies families);
+
 // The program's speech options: eSpeak NG through the sound device and
-// speech-dispatcher, their events through a dispatcher of their own.
+// speech-dispatcher.
 std::unique_ptr<TPersistent> MakeProgramSpeechOptions();
 
 }  // namespace quenby

@@ -37,6 +37,7 @@
 #include "controls/MessageForm.h"
 #include "model/mail/MesgItems.h"
 #include "model/mail/qt/FolderTreeView.h"
+#include "model/mail/qt/MesgDragService.h"
 #include "model/mail/qt/MesgListView.h"
 #include "platform/Paths.h"
 #include "settings/FileDialogFilter.h"
@@ -159,7 +160,7 @@ TTriForm::TTriForm(TManagerForm& manager, const TExplorerContext& context)
   });
   BuildMenus();
   Speech_ = std::make_unique<TExplorerSpeech>(
-      *this, *MesgList_,
+      *this, *MesgList_, [this] { return Pane_ ? Pane_->Widget() : nullptr; },
       Context_.Options ? dynamic_cast<TSpeechOptions*>(Context_.Options->SpeechOptions())
                        : nullptr);
   InitCommonMenus();
@@ -231,9 +232,15 @@ void TTriForm::BuildMenus() {
           this, [this] { SelectRelative(1); });
 
   QMenu* speak = menu(nullptr, "SpeakMenu");
-  for (const char* name : {"ASpeechEngines", "AFieldsToSpeech", "AStartSpeak", "AStopSpeak",
-                           "APauseSpeak", "AResumeSpeak"})
-    AddAction(speak, name, {}, false)->setText(QString::fromLatin1(name + 1));
+  const std::pair<const char*, const char*> speakItems[] = {
+      {"ASpeechEngines", ""},          {"AFieldsToSpeech", ""},
+      {"AStartSpeak", "Ctrl+Shift+S"}, {"AStopSpeak", "Ctrl+Shift+O"},
+      {"APauseSpeak", "Ctrl+Shift+P"}, {"AResumeSpeak", "Ctrl+Shift+R"}};
+  for (const auto& [name, keys] : speakItems)
+    AddAction(speak, name, QKeySequence(QString::fromLatin1(keys)), false);
+  // Says why reading aloud cannot start, when it cannot.
+  speak->addSeparator();
+  AddAction(speak, "ASpeechState", {}, false)->setVisible(false);
 
   QMenu* options = menu(nullptr, "OptionsMenu");
   connect(AddAction(options, "mMainOptions", {}, Context_.Options != nullptr), &QAction::triggered,
@@ -311,6 +318,8 @@ void TTriForm::SetMesgExplKind(TMesgExplKind kind) {
   if (Store_) {
     MesgList_->SetItems(Store_->MakeCollection());
     MesgList_->StoreKind = static_cast<std::uint8_t>(ExplKindStoreKind(kind));
+    if (IMesgDragService* service = MesgDragService())
+      service->SetDropTarget(*MesgList_, ExplKindAcceptsDrops(kind));
     Store_->OnFolderChanged = [this] {
       ErrorReported_ = false;
       Search_->SourceChanged();

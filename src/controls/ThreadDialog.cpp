@@ -1,5 +1,7 @@
 #include "controls/ThreadDialog.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -127,19 +129,19 @@ void TThreadDialog::ShowProgress() {
   Percent_->setText(
       ToQString(FormatText(SectionTextByName(kPercentText, kSection), {CopyPercent(done, size)})));
   const TProgressBarScale scale = ProgressBarScale(done, size);
-  Bar_->setRange(0, scale.Range);
+  // A range of 0 would make the bar a busy indicator before the first file.
+  Bar_->setRange(0, std::max(scale.Range, 1));
   Bar_->setValue(scale.Position);
 }
 
 TOverwriteAnswer TThreadDialog::AskOverwrite(const std::string& target) {
   const std::size_t slash = target.find_last_of('/');
-  const std::u16string text =
-      FormatText(SectionTextByName(kOverwriteText, kSection),
-                 {target.substr(slash + 1), target.substr(0, slash + 1)});
+  const std::u16string text = FormatText(SectionTextByName(kOverwriteText, kSection),
+                                         {target.substr(slash + 1), target.substr(0, slash + 1)});
   QApplication::beep();
-  switch (MessageDialog(ToQString(text), TMsgDlgType::Confirmation,
-                        {TMsgDlgBtn::Yes, TMsgDlgBtn::YesToAll, TMsgDlgBtn::Ignore,
-                         TMsgDlgBtn::Cancel})) {
+  switch (MessageDialog(
+      ToQString(text), TMsgDlgType::Confirmation,
+      {TMsgDlgBtn::Yes, TMsgDlgBtn::YesToAll, TMsgDlgBtn::Ignore, TMsgDlgBtn::Cancel})) {
     case mrYes: return TOverwriteAnswer::Yes;
     case mrYesToAll: return TOverwriteAnswer::YesToAll;
     case mrIgnore: return TOverwriteAnswer::Ignore;

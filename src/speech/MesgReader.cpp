@@ -152,6 +152,8 @@ std::u16string TMesgReader::FieldText(std::uint8_t field) const {
   if (field == 2 && Options_.FromAddr == aoFull) {
     std::u16string name = Pane_.FieldText(TPaneField::SenderName);
     const std::u16string address = Pane_.FieldText(TPaneField::SenderAddress);
+    // Without a name the name field shows the address: said once.
+    if (name == address) return name;
     if (!name.empty() && !address.empty()) name += u", ";
     return name + address;
   }

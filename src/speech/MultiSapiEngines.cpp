@@ -1,5 +1,6 @@
 #include "speech/MultiSapiEngines.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
@@ -81,6 +82,32 @@ class TMultiSapiEngines::TSink : public ISpeechSink {
   const std::weak_ptr<TMultiSapiEngines*> Anchor_;
   ISpeechDispatcher& Dispatcher_;
   TSpeechWatchdog& Watchdog_;
+};
+
+// Tells the subscribers when an operation changed what the speech actions
+// depend on; operations nest (an end event speaks the next text), and each
+// level tells only its own change.
+class TMultiSapiEngines::TStateWatch {
+ public:
+  explicit TStateWatch(TMultiSapiEngines& engines) : Engines_(engines), Before_(State()) {}
+  ~TStateWatch() {
+    if (State() == Before_) return;
+    // A copy: a subscriber may unsubscribe itself or others while told.
+    const auto subscribers = Engines_.Subscribers_;
+    const auto& now = Engines_.Subscribers_;
+    for (const auto& [id, changed] : subscribers)
+      if (std::ranges::any_of(now, [id](const auto& s) { return s.first == id; })) changed();
+  }
+  TStateWatch(const TStateWatch&) = delete;
+  TStateWatch& operator=(const TStateWatch&) = delete;
+
+ private:
+  std::array<int, 5> State() const {
+    const TMultiSapiEngines& e = Engines_;
+    return {e.Probed(), e.Family_, e.Busy(), e.Speaking_, e.Paused_};
+  }
+  TMultiSapiEngines& Engines_;
+  const std::array<int, 5> Before_;
 };
 
 const TClassInfo& TMultiSapiEngines::StaticInfo() {
@@ -177,6 +204,7 @@ void TMultiSapiEngines::StartProbe(TEngineFamily family) {
 
 void TMultiSapiEngines::ProbeAnswered(TEngineFamily family, std::vector<std::u16string> names,
                                       std::string error) {
+  const TStateWatch watch(*this);
   Answered_[family] = true;
   if (!error.empty()) {
     // Closing a family that failed may wait on a wedged daemon.
@@ -215,6 +243,7 @@ void TMultiSapiEngines::ListEngines(std::vector<std::u16string>* target) const {
 }
 
 void TMultiSapiEngines::SetEngineName(std::u16string name) {
+  const TStateWatch watch(*this);
   if (Busy()) Stop();
   if (name.empty() || CompareTextFold(name, EngineName_) == 0) return;
   EngineName_ = std::move(name);
@@ -259,6 +288,7 @@ void TMultiSapiEngines::SetValue(TSpeechParam param, std::int32_t value) {
 }
 
 void TMultiSapiEngines::Speak(const std::u16string& text) {
+  const TStateWatch watch(*this);
   if (Busy()) Stop();
   ISpeechFamily* family = Chosen();
   if (text.empty() || !family) return;
@@ -274,6 +304,7 @@ void TMultiSapiEngines::Speak(const std::u16string& text) {
 }
 
 void TMultiSapiEngines::Stop() {
+  const TStateWatch watch(*this);
   Current_ = 0;
   Watchdog_->Disarm();
   Speaking_ = false;
@@ -282,6 +313,7 @@ void TMultiSapiEngines::Stop() {
 }
 
 void TMultiSapiEngines::Pause() {
+  const TStateWatch watch(*this);
   if (!Speaking_ || Paused_) return;
   ISpeechFamily* family = Chosen();
   if (!family) return;
@@ -291,6 +323,7 @@ void TMultiSapiEngines::Pause() {
 }
 
 void TMultiSapiEngines::Resume() {
+  const TStateWatch watch(*this);
   if (!Paused_ || !Speaking_) return;
   ISpeechFamily* family = Chosen();
   if (!family) return;
@@ -309,8 +342,18 @@ void TMultiSapiEngines::Unhook(ISpeechClient* client) {
   if (Client_ == client) Client_ = nullptr;
 }
 
+std::uint64_t TMultiSapiEngines::Subscribe(std::function<void()> changed) {
+  Subscribers_.emplace_back(++LastSubscription_, std::move(changed));
+  return LastSubscription_;
+}
+
+void TMultiSapiEngines::Unsubscribe(std::uint64_t subscription) {
+  std::erase_if(Subscribers_, [subscription](const auto& s) { return s.first == subscription; });
+}
+
 void TMultiSapiEngines::Handle(TEventKind kind, TUtteranceId id, std::int32_t position,
                                const std::string& error) {
+  const TStateWatch watch(*this);
   if (id == 0 || id != Current_) return;
   switch (kind) {
     case TEventKind::Start:

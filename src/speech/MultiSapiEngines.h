@@ -18,6 +18,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,9 +109,16 @@ class TMultiSapiEngines : public TIniComponent {
   void Unhook(ISpeechClient* client);
   ISpeechClient* Hooked() const { return Client_; }
 
+  // changed runs, on the owning thread, whenever what the windows' speech
+  // actions depend on changed: the probes, the chosen family, Busy,
+  // Speaking or Paused. It must not throw.
+  std::uint64_t Subscribe(std::function<void()> changed);
+  void Unsubscribe(std::uint64_t subscription);
+
  private:
   enum class TEventKind { Start, Word, End, Error };
   class TSink;
+  class TStateWatch;
   struct TProbe;
 
   void StartProbe(TEngineFamily family);
@@ -141,6 +149,8 @@ class TMultiSapiEngines : public TIniComponent {
   TUtteranceId NextId_ = 0;
   TUtteranceId Current_ = 0;
   ISpeechClient* Client_ = nullptr;
+  std::vector<std::pair<std::uint64_t, std::function<void()>>> Subscribers_;
+  std::uint64_t LastSubscription_ = 0;
 };
 
 }  // namespace quenby

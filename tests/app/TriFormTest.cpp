@@ -416,9 +416,9 @@ TEST_F(TriFormTest, TheEditMenuWorksOnTheFocusedControl) {
   open();
   EXPECT_FALSE(action("AEditUndo")->isVisible());
   EXPECT_FALSE(action("AEditRedo")->isVisible());
-  EXPECT_FALSE(action("AEditCopy")->isEnabled()) << "no drag-and-drop service yet";
-  EXPECT_FALSE(action("AEditPaste")->isEnabled());
-  for (const char* name : {"AEditDelete", "AEditSelectAll", "AEditFind", "AEditSearchAgain"})
+  EXPECT_FALSE(action("AEditPaste")->isEnabled());  // a mailbox takes no drops
+  for (const char* name :
+       {"AEditCopy", "AEditDelete", "AEditSelectAll", "AEditFind", "AEditSearchAgain"})
     EXPECT_TRUE(action(name)->isEnabled()) << name;
   // The pane's body: a received message's text can be selected and
   // searched, not changed.
@@ -470,18 +470,17 @@ TEST_F(TriFormTest, EveryMenuTakesItsCaptionAndLetterFromTheLanguageFile) {
     LoadLanguage(std::string(QUENBY_SOURCE_DIR "/lang/") + language);
     TTriForm* window = OpenBox();
     // Within each menu, and along the bar, every caption is there and its
-    // letter opens or chooses only it. The Edit and Speak! items carry
-    // the captions of their own actions.
+    // letter opens or chooses only it. The Edit items carry the captions
+    // of their own actions.
     std::vector<QWidget*> menus{static_cast<QWidget*>(window->menuBar())};
     for (QMenu* menu : window->findChildren<QMenu*>())
       if (menu->objectName() != QLatin1String("EditMenu") &&
-          menu->objectName() != QLatin1String("SpeakMenu") &&
           menu->objectName() != QLatin1String("WindowMenu"))
         menus.push_back(menu);
     for (QWidget* menu : menus) {
       QSet<QChar> letters;
       for (QAction* item : menu->actions()) {
-        if (item->isSeparator()) continue;
+        if (item->isSeparator() || !item->isVisible()) continue;
         const QChar letter = Mnemonic(item->text());
         EXPECT_FALSE(letter.isNull())
             << item->objectName().toStdString() << " in " << menu->objectName().toStdString();

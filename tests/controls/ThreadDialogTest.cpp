@@ -50,8 +50,8 @@ TEST_F(ThreadDialog, CancelEndsARunningJobAndTheDialog) {
   });
   // A job that would run for ever, checking its break flag as a copy does
   // between blocks.
-  TThreadDialog::RunModal(std::make_unique<TCopierThread>(
-      TCopyOptions{}, [&](TCopierThread& thread) {
+  TThreadDialog::RunModal(
+      std::make_unique<TCopierThread>(TCopyOptions{}, [&](TCopierThread& thread) {
         while (!thread.BreakRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         sawBreak = true;
       }));
@@ -90,8 +90,8 @@ TEST_F(ThreadDialog, ShowsTheCurrentFileAndAsksErrorsWithRetryIgnoreCancel) {
     EXPECT_NE(box.Button(TMsgDlgBtn::Retry), nullptr);
     return static_cast<int>(answers.empty() ? mrRetry : mrIgnore);
   });
-  TThreadDialog::RunModal(std::make_unique<TCopierThread>(
-      TCopyOptions{}, [&](TCopierThread& thread) {
+  TThreadDialog::RunModal(
+      std::make_unique<TCopierThread>(TCopyOptions{}, [&](TCopierThread& thread) {
         thread.SetTexts({"m.eml", "/from/", "/to/m.eml"});
         const TCopierCalls calls = thread.Calls();
         answers.push_back(calls.AskError(u"failed"));

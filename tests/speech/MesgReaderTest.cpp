@@ -129,6 +129,15 @@ TEST_F(Reader, SpeaksTheChosenFieldsInOrderWithTheirLabels) {
   }
 }
 
+TEST_F(Reader, AFullSenderWithoutANameIsSaidOnce) {
+  // Without a name the name field shows the address.
+  Window.Mails = {{u"cy@x.org", u"cy@x.org", u"", u"", u"", u"", u""}};
+  Options->FromAddr = aoFull;
+  Options->MesgNumber = false;
+  ASSERT_TRUE(Reader_->Start());
+  EXPECT_EQ(Engine->Spoken, (std::vector<std::u16string>{u"From cy@x.org"}));
+}
+
 TEST_F(Reader, ReadsOnToTheLastMessageSkippingEmptyBodiesAndUnchangedSubjects) {
   Options->FromAddr = Options->ToAddr = oaNone;
   Options->Date = Options->MesgNumber = false;

@@ -97,8 +97,10 @@ TEST_F(CopierThread, CopiesInDropOrderAskingOnTheGuiThreadAndShowingEachFile) {
   WriteAll(Target / "b.eml", "old");
   Host.Overwrite = TOverwriteAnswer::Ignore;
   TDropCopierThread thread({Target.Path(), false, TCopyKind::Copy},
-                           {{Source / "a.eml", ""}, {Source / "gone.eml", ""},
-                            {Source / "b.eml", ""}, {Source / "a.eml", "renamed.eml"}});
+                           {{Source / "a.eml", ""},
+                            {Source / "gone.eml", ""},
+                            {Source / "b.eml", ""},
+                            {Source / "a.eml", "renamed.eml"}});
   thread.Start(Host);
   ASSERT_TRUE(Host.Run(thread));
 

@@ -1,9 +1,16 @@
 #include "model/mail/MesgDrag.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/Errors.h"
+#include "platform/Paths.h"
 #include "settings/WideText.h"
 
 namespace quenby {
@@ -51,6 +58,23 @@ std::vector<std::string> UniqueDragNames(std::vector<std::string> names) {
   }
   for (std::string& name : names) name += ".eml";
   return names;
+}
+
+std::vector<std::string> WriteDragFiles(const std::vector<TDragFile>& files,
+                                        const std::string& folder) {
+  std::vector<std::string> paths;
+  paths.reserve(files.size());
+  const std::string prefix = IncludeTrailingBackslash(folder);
+  for (const TDragFile& file : files) {
+    std::string path = prefix + file.Name;
+    file.Stream->SaveToFile(path);
+    const timespec written = TimespecFromFileTime(file.LastWrite);
+    const timespec times[2] = {written, written};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+      throw EStreamError(TStreamErrorKind::Write, path, std::strerror(errno));
+    paths.push_back(std::move(path));
+  }
+  return paths;
 }
 
 }  // namespace quenby

@@ -41,4 +41,10 @@ inline constexpr std::size_t kMaxDragBaseBytes = 200;
 // every name gets ".eml".
 std::vector<std::string> UniqueDragNames(std::vector<std::string> names);
 
+// Writes each file's stream, straight from its blocks, under its name into
+// folder (which exists), with its write time as the file's modification
+// and access times. Returns the paths, in order. Raises EStreamError.
+std::vector<std::string> WriteDragFiles(const std::vector<TDragFile>& files,
+                                        const std::string& folder);
+
 }  // namespace quenby

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include "TempDir.h"
 #include "TestMesgItems.h"
 #include "TestNames.h"
 #include "model/mail/MesgDrag.h"
 #include "model/mail/MesgItems.h"
+#include "platform/Errors.h"
 
 namespace quenby {
 namespace {
@@ -90,6 +94,29 @@ TEST(PrepareDrag, GivesTheSelectedMessagesWithNamesTimesAndSizes) {
   const TDateTime now = FileTimeToDateTime(sink.Files[1].Creation);
   EXPECT_GT(now, 45000.0);
   EXPECT_EQ(sink.Files[1].LastWrite, sink.Files[1].Creation);
+}
+
+// The files offered to other programs: exact bytes under the prepared
+// names, dated by the message's receipt.
+TEST(PrepareDrag, WritesTheFilesWithTheirNamesBytesAndTimes) {
+  TMesgItems items;
+  for (const char* body : {"one\r\n", "two\r\n"}) {
+    auto* item = new TTextMesgItem(&items, std::string("Subject: Same\r\n\r\n") + body);
+    item->SetSubject("Same");
+    item->DateReceived = 36527.25;
+    items.Add(item);
+  }
+  TRecordingSink sink;
+  items.PrepareDrag({1, 0}, sink);
+  test::TTempDir folder;
+  const Names paths = WriteDragFiles(sink.Files, folder.Path());
+  EXPECT_EQ(paths, (Names{folder / "Same.eml", folder / "Same002.eml"}));
+  EXPECT_EQ(test::ReadAll(paths[0]), "Subject: Same\r\n\r\ntwo\r\n");
+  EXPECT_EQ(test::ReadAll(paths[1]), "Subject: Same\r\n\r\none\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(paths[1].c_str(), &st), 0);
+  EXPECT_EQ(FileTimeFromTimespec(st.st_mtim), sink.Files[1].LastWrite);
+  EXPECT_THROW(WriteDragFiles(sink.Files, folder / "missing"), EStreamError);
 }
 
 }  // namespace

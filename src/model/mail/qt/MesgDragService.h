@@ -24,6 +24,8 @@ class IMesgDragService {
   virtual bool CanPaste(TMesgListView& target) = 0;
   virtual void Paste(TMesgListView& target) = 0;
   virtual void ClearDragData() = 0;
+  // Whether the view takes drops (its window decides by its store).
+  virtual void SetDropTarget(TMesgListView& view, bool accepts) = 0;
 };
 
 // Not owned; nullptr uninstalls. GUI thread.

@@ -386,10 +386,8 @@ void TMesgListView::Cut() {
 
 void TMesgListView::Paste() {
   if (!CanPaste()) return;
+  // The drop notices around the paste show what arrived.
   MesgDragService()->Paste(*this);
-  MesgItems().Recount();
-  Items().SyncViewCount();
-  RedrawVisible();
 }
 
 void TMesgListView::AnnounceCurrent() {
@@ -507,7 +505,12 @@ void TMesgListView::customEvent(QEvent* event) {
         AnnounceCurrent();
         MesgItems().SuspendRefresh();
         return;
-      case WM_DROP_FINISHED: MesgItems().ResumeRefresh(); return;
+      case WM_DROP_FINISHED:
+        MesgItems().ResumeRefresh();
+        MesgItems().Recount();
+        Items().SyncViewCount();
+        RedrawVisible();
+        return;
       default: break;
     }
   } catch (...) {

@@ -106,6 +106,7 @@ class TRecordingService : public IMesgDragService, public IMesgDragSink {
   }
   void Paste(TMesgListView&) override { ++Pastes; }
   void ClearDragData() override { ++Cleared; }
+  void SetDropTarget(TMesgListView&, bool) override {}
 
   bool Idle = true;
   bool HasClip = false;

@@ -1,0 +1,303 @@
+#include "app/DropVirtualMesgs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include <filesystem>
+
+#include "app/DragMime.h"
+#include "controls/FileError.h"
+#include "controls/MessageForm.h"
+#include "controls/ThreadDialog.h"
+#include "model/FastMemoryStream.h"
+#include "model/mail/qt/MesgEvents.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "stores/MesgFiles.h"
+#include "transfer/DropCopiers.h"
+
+namespace quenby {
+
+namespace {
+
+TDropAction ActionOf(Qt::DropAction action) {
+  switch (action) {
+    case Qt::MoveAction: return TDropAction::Move;
+    case Qt::LinkAction: return TDropAction::Link;
+    default: return TDropAction::Copy;
+  }
+}
+
+// Around a drop's work the list holds back its own rescans, and after it
+// shows what arrived.
+class TDropNotice {
+ public:
+  explicit TDropNotice(TMesgListView& view) : View_(&view) {
+    TMesgNotifyEvent started(WM_DROP_STARTED);
+    QCoreApplication::sendEvent(View_, &started);
+  }
+  ~TDropNotice() {
+    if (!View_) return;
+    TMesgNotifyEvent finished(WM_DROP_FINISHED);
+    QCoreApplication::sendEvent(View_, &finished);
+  }
+  TDropNotice(const TDropNotice&) = delete;
+  TDropNotice& operator=(const TDropNotice&) = delete;
+
+ private:
+  QPointer<TMesgListView> View_;
+};
+
+// A message dropped as data, written as a file into folder, to be copied
+// like any dropped file.
+std::string WriteMessageData(const QByteArray& message, const std::string& folder) {
+  TDragFile file;
+  file.Name = UniqueDragNames({""}).front();
+  file.Stream = std::make_unique<TFastMemoryStream>();
+  file.Stream->WriteBuffer(message.constData(), message.size());
+  file.LastWrite = FileTimeFromTimespec([] {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+  }());
+  std::vector<TDragFile> files;
+  files.push_back(std::move(file));
+  return WriteDragFiles(files, folder).front();
+}
+
+void CopyFiles(const std::string& folder, const std::vector<std::string>& paths, bool move,
+               QWidget* owner) {
+  std::vector<TDroppedFile> files;
+  for (const std::string& path : paths) files.push_back({path, {}});
+  TThreadDialog::RunModal(
+      std::make_unique<TDropCopierThread>(
+          TCopyOptions{folder, false, move ? TCopyKind::Move : TCopyKind::Copy}, std::move(files)),
+      owner);
+}
+
+void MakeLinks(const std::string& folder, const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    const std::string link =
+        IncludeTrailingBackslash(folder) + std::filesystem::path(path).stem().string();
+    if (!GuardedFileCall(link + ".lnk", [&] { CreateShellLink(path, link); })) return;
+  }
+}
+
+}  // namespace
+
+TVirtualDrop::TVirtualDrop() = default;
+
+TVirtualDrop::~TVirtualDrop() {
+  std::error_code ignored;
+  for (const std::string& folder : TempFolders_) std::filesystem::remove_all(folder, ignored);
+}
+
+std::string TVirtualDrop::NewTempFolder(const char* kind) {
+  std::string folder = TempFolder() + kind + std::to_string(Serial_) + "/";
+  std::filesystem::create_directories(folder);
+  TempFolders_.push_back(folder);
+  return folder;
+}
+
+void TVirtualDrop::Clear() {
+  Files_.clear();
+  RealPaths_.clear();
+  TempPaths_.clear();
+  ++Serial_;
+}
+
+void TVirtualDrop::AddFile(TDragFile file) {
+  const auto* real = dynamic_cast<const TMesgFileItem*>(file.Item);
+  RealPaths_.push_back(real ? real->FullPath() : std::string());
+  Files_.push_back(std::move(file));
+}
+
+void TVirtualDrop::ClearDragData() {
+  Clear();
+}
+
+std::unique_ptr<QMimeData> TVirtualDrop::PreparedMimeData(bool realFiles, bool cut) {
+  TDragContent content;
+  content.Serial = Serial_;
+  content.RealFiles = realFiles;
+  if (realFiles) {
+    for (const std::string& path : RealPaths_)
+      if (!path.empty()) content.Files.push_back(path);
+    // A cut of messages that are not files is a copy: nobody tells the
+    // program that a paste took them.
+    content.Cut = cut;
+  } else {
+    if (TempPaths_.empty() && !Files_.empty()) {
+      TempPaths_ = WriteDragFiles(Files_, NewTempFolder("drag-"));
+    }
+    content.Files = TempPaths_;
+    if (Files_.size() == 1)
+      content.Message = QByteArray::fromStdString(Files_[0].Stream->ToString());
+  }
+  return MakeDragMimeData(content);
+}
+
+void TVirtualDrop::CopyToClipboard(bool realFiles, bool move) {
+  try {
+    QApplication::clipboard()->setMimeData(PreparedMimeData(realFiles, move).release());
+  } catch (...) {
+    ShowFileError({}, std::current_exception());
+  }
+}
+
+void TVirtualDrop::StartDrag(TMesgListView& source, bool realFiles) {
+  auto data = PreparedMimeData(realFiles, false);
+  DragView_ = &source;
+  const QPointer<TMesgListView> view(&source);
+  auto* drag = new QDrag(&source);
+  drag->setMimeData(data.release());
+  drag->setHotSpot(QPoint(16, 16));
+  // A store that is read, never changed, offers no move: the messages
+  // would only come back at its next reading.
+  Qt::DropActions actions = Qt::CopyAction;
+  if (source.Modifiable()) actions |= Qt::MoveAction;
+  if (realFiles) actions |= Qt::LinkAction;
+  Busy_ = true;
+  const Qt::DropAction result = drag->exec(actions, Qt::CopyAction);
+  Busy_ = false;
+  DragView_ = nullptr;
+  // Moved files are gone from their folder, which its monitor notices;
+  // moved messages of a list are removed from it here.
+  if (view && result == Qt::MoveAction && !realFiles)
+    QCoreApplication::postEvent(view, new TMesgNotifyEvent(WM_DRAG_DONE, 1, 0));
+}
+
+TDropKind TVirtualDrop::PlanFor(TMesgListView& target, const QMimeData& data,
+                                TDropAction proposed) const {
+  const TDropTarget how = target.DropTargetQuerry();
+  TDropOffer offer = ReadDropOffer(data, Serial_);
+  // Streams are imported only while they are still prepared.
+  if (offer.Own && !offer.OwnRealFiles && Files_.empty()) offer.Own = false;
+  return PlanDrop(offer, how.Accept, proposed);
+}
+
+bool TVirtualDrop::CanPaste(TMesgListView& target) {
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  return data && PlanFor(target, *data, TDropAction::Copy) != TDropKind::None;
+}
+
+void TVirtualDrop::Paste(TMesgListView& target) {
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  if (data) Drop(target, *data, TDropAction::Copy);
+}
+
+void TVirtualDrop::Drop(TMesgListView& target, const QMimeData& data, TDropAction proposed) {
+  try {
+    const TDropKind kind = PlanFor(target, data, proposed);
+    TDropOffer offer = ReadDropOffer(data, Serial_);
+    Execute(target, kind, offer, data.data(QString::fromLatin1(kMessageFormat)));
+  } catch (...) {
+    ShowFileError({}, std::current_exception());
+  }
+}
+
+void TVirtualDrop::Execute(TMesgListView& target, TDropKind kind, const TDropOffer& offer,
+                           const QByteArray& message) {
+  if (kind == TDropKind::None) return;
+  const TDropTarget how = target.DropTargetQuerry();
+  Busy_ = true;
+  struct TIdle {
+    bool& Busy;
+    ~TIdle() { Busy = false; }
+  } idle{Busy_};
+  const TDropNotice notice(target);
+  switch (kind) {
+    case TDropKind::Links: MakeLinks(how.Folder, offer.Files); break;
+    case TDropKind::CopyFiles:
+    case TDropKind::MoveFiles:
+      CopyFiles(how.Folder, offer.Files, kind == TDropKind::MoveFiles, &target);
+      break;
+    case TDropKind::WriteMessageData:
+      CopyFiles(how.Folder, {WriteMessageData(message, NewTempFolder("drop-"))}, false, &target);
+      break;
+    case TDropKind::ImportOwnStreams: ImportOwnStreams(how.StreamHandler); break;
+    case TDropKind::ImportFiles:
+    case TDropKind::MoveImportFiles:
+      TThreadDialog::RunModal(
+          std::make_unique<TDropCopierThreadToStream>(
+              TCopyOptions{{},
+                           false,
+                           kind == TDropKind::MoveImportFiles ? TCopyKind::Move : TCopyKind::Copy},
+              offer.Files, how.StreamHandler),
+          &target);
+      break;
+    case TDropKind::ImportMessageData: {
+      TFastMemoryStream stream;
+      stream.WriteBuffer(message.constData(), message.size());
+      stream.SetPosition(0);
+      how.StreamHandler(stream);
+      break;
+    }
+    case TDropKind::None: break;
+  }
+}
+
+void TVirtualDrop::ImportOwnStreams(const std::function<void(TStream&)>& handler) {
+  for (const TDragFile& file : Files_) {
+    file.Stream->SetPosition(0);
+    handler(*file.Stream);
+  }
+}
+
+void TVirtualDrop::SetDropTarget(TMesgListView& view, bool accepts) {
+  view.viewport()->setAcceptDrops(accepts);
+  if (accepts)
+    view.viewport()->installEventFilter(this);
+  else
+    view.viewport()->removeEventFilter(this);
+}
+
+bool TVirtualDrop::DragOver(TMesgListView& view, QDropEvent& event) const {
+  // A drag dropped back onto its own list would only make duplicates.
+  if (&view == DragView_.data()) return false;
+  try {
+    const TDropAction proposed = ActionOf(event.proposedAction());
+    return PlanFor(view, *event.mimeData(), proposed) != TDropKind::None;
+  } catch (const EDropRefused&) {
+    return false;
+  }
+}
+
+bool TVirtualDrop::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+    return QObject::eventFilter(watched, event);
+  auto* view = qobject_cast<TMesgListView*>(watched->parent());
+  if (!view) return false;
+  auto& drop = static_cast<QDropEvent&>(*event);
+  if (!DragOver(*view, drop)) {
+    drop.ignore();
+    return true;
+  }
+  const TDropOffer offer = ReadDropOffer(*drop.mimeData(), Serial_);
+  // Another program is told of a copy: a move of its files is carried out
+  // here, so it never deletes a file the copier left out.
+  drop.setDropAction(offer.Own ? drop.proposedAction() : Qt::CopyAction);
+  drop.accept();
+  if (type != QEvent::Drop) return true;
+  // The copier runs after the drop has been answered: the other program's
+  // drag must not wait for it.
+  const QPointer<TMesgListView> target(view);
+  const TDropAction proposed = ActionOf(drop.proposedAction());
+  auto data = std::make_shared<QMimeData>();
+  for (const QString& format : drop.mimeData()->formats())
+    data->setData(format, drop.mimeData()->data(format));
+  QMetaObject::invokeMethod(
+      this,
+      [this, target, proposed, data] {
+        if (target) Drop(*target, *data, proposed);
+      },
+      Qt::QueuedConnection);
+  return true;
+}
+
+}  // namespace quenby

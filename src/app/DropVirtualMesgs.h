@@ -1,0 +1,79 @@
+#pragma once
+// The one drag source, clipboard source and drop target of all message
+// lists, made once with the options. Everything runs on the GUI thread:
+// QDrag::exec runs a nested event loop, so the program's own lists take
+// drops meanwhile. Messages that are not files are written once, when a
+// drag or copy is prepared, to files in the private temporary folder and
+// offered as those files (one message also as its data); a message-file
+// folder offers its real files. A drop onto the program's own list imports
+// the prepared streams directly; anything else is read from the drop's own
+// data, never from the program's last drag.
+
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/mail/MesgDrag.h"
+#include "model/mail/qt/MesgDragService.h"
+#include "model/mail/qt/MesgListView.h"
+#include "transfer/DropPlan.h"
+
+class QDropEvent;
+class QMimeData;
+
+namespace quenby {
+
+class TVirtualDrop : public QObject, public IMesgDragService, public IMesgDragSink {
+  Q_OBJECT
+
+ public:
+  TVirtualDrop();
+  ~TVirtualDrop() override;
+
+  // IMesgDragService
+  bool IsIdle() const override { return !Busy_; }
+  IMesgDragSink& DragSink() override { return *this; }
+  void CopyToClipboard(bool realFiles, bool move) override;
+  void StartDrag(TMesgListView& source, bool realFiles) override;
+  bool CanPaste(TMesgListView& target) override;
+  void Paste(TMesgListView& target) override;
+  void ClearDragData() override;
+  void SetDropTarget(TMesgListView& view, bool accepts) override;
+
+  // IMesgDragSink
+  void Clear() override;
+  void AddFile(TDragFile file) override;
+
+  // The drop handler: the plan for data dropped on target with the
+  // proposed action. Raises EDropRefused when the list takes no drops.
+  TDropKind PlanFor(TMesgListView& target, const QMimeData& data, TDropAction proposed) const;
+  // Carries out the drop (the copier's dialog shows long work); failures
+  // are shown.
+  void Drop(TMesgListView& target, const QMimeData& data, TDropAction proposed);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The data of the prepared drag: the messages written out first.
+  std::unique_ptr<QMimeData> PreparedMimeData(bool realFiles, bool cut);
+  bool DragOver(TMesgListView& view, QDropEvent& event) const;
+  void Execute(TMesgListView& target, TDropKind kind, const TDropOffer& offer,
+               const QByteArray& message);
+  void ImportOwnStreams(const std::function<void(TStream&)>& handler);
+  std::string NewTempFolder(const char* kind);
+
+  std::vector<TDragFile> Files_;
+  std::vector<std::string> RealPaths_;  // per file: its own path, for message files
+  std::vector<std::string> TempPaths_;  // the files written out, once per drag
+  // The folders of written files, kept while a paste elsewhere may read
+  // them and removed at exit.
+  std::vector<std::string> TempFolders_;
+  std::uint64_t Serial_ = 0;
+  bool Busy_ = false;
+  QPointer<TMesgListView> DragView_;
+};
+
+}  // namespace quenby
