@@ -1,7 +1,7 @@
 // A change of the sort order of a 1,000,000-message list through the sort
 // dialog on the offscreen platform: the time from OK until the list has
-// painted the new order (goal: under 1 s), and the longest gap between
-// processed GUI events meanwhile (goal: under 100 ms). From date sent to
+// painted the new order, which a worker sorts (goal: under 1 s), and the
+// longest gap between processed GUI events meanwhile (goal: under 100 ms). From date sent to
 // subject, from subject to sender, and to sender reversed; three rounds,
 // the median printed, with the process's CPU time for the same span (on
 // a shared machine the wall time can be many times that).
@@ -54,6 +54,10 @@ struct TRound {
   double Cpu = 0;           // ms of CPU from OK until painted
 };
 
+void WaitSorted(TMesgListView& view) {
+  while (view.MesgItems().SortPending()) RunEvents(1);
+}
+
 TRound ChangeSort(TMesgListView& view, TMessageSort sort, bool invert) {
   bench::TEventTicks ticks;
   qint64 okAt = 0, painted = 0;
@@ -65,14 +69,13 @@ TRound ChangeSort(TMesgListView& view, TMessageSort sort, bool invert) {
     cpuAtOk = CpuMs();
     dialog.OkButton()->click();
   });
-  QTimer::singleShot(20, [&] {
-    EditMessageSort(&view);
-    view.viewport()->repaint();
-    painted = ticks.Now();
-    cpuPainted = CpuMs();
-  });
-  RunEvents(300);
-  while (painted == 0) RunEvents(50);
+  QTimer::singleShot(20, [&] { EditMessageSort(&view); });
+  RunEvents(30);
+  // A large list is sorted on a worker; the view swaps the result in.
+  WaitSorted(view);
+  view.viewport()->repaint();
+  painted = ticks.Now();
+  cpuPainted = CpuMs();
   RunEvents(100);
   return {(painted - okAt) / 1e6, ticks.LongestGapAfterMs(okAt), cpuPainted - cpuAtOk};
 }
@@ -104,6 +107,7 @@ int main(int argc, char** argv) {
   view.resize(900, 700);
   view.SetItems(std::move(items));
   view.SetSortOrder(msDateSent, false);
+  WaitSorted(view);
   view.show();
   RunEvents(1500);  // the list's start-up: its columns measured and fitted
 
@@ -118,6 +122,7 @@ int main(int argc, char** argv) {
     std::vector<double> painted, gaps, cpu;
     for (int round = 0; round < 3; ++round) {
       view.SetSortOrder(change.From, false);
+      WaitSorted(view);
       RunEvents(50);
       const TRound r = ChangeSort(view, change.To, change.Invert);
       painted.push_back(r.UntilPainted);

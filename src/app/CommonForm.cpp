@@ -8,11 +8,16 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QToolBar>
 
 #include "app/HelpLinks.h"
 #include "app/MailerApp.h"
 #include "app/MesgPane.h"
+#include "app/OptionsDialog.h"
 #include "controls/AboutBox.h"
+#include "controls/ActionRouter.h"
+#include "controls/AtcOptionsDlg.h"
+#include "controls/EditActions.h"
 #include "controls/FileError.h"
 #include "controls/ItemsEvents.h"
 #include "controls/MenuTranslation.h"
@@ -27,11 +32,29 @@
 
 namespace quenby {
 
+namespace {
+
+// The text selected in the message pane, which the add-phrase dialog
+// proposes; empty for a pane that is not a text edit.
+QString PaneSelection(IMesgPane* pane) {
+  if (!pane) return {};
+  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(pane->Widget()))
+    return plain->textCursor().selectedText();
+  if (const auto* rich = qobject_cast<const QTextEdit*>(pane->Widget()))
+    return rich->textCursor().selectedText();
+  return {};
+}
+
+}  // namespace
+
 QString CaretPanelText(int line, int column) {
   return QString::asprintf("%6d:%3d", line, column);
 }
 
 TCommonForm::TCommonForm(TManagerForm& manager) : TTaskForm(manager) {
+  auto* toolBar = addToolBar(QStringLiteral("ToolBar"));
+  toolBar->setObjectName(QStringLiteral("ToolBar"));
+  toolBar->hide();
   Panel0_ = new QLabel(this);
   Panel0_->setObjectName(QStringLiteral("StatusPanel0"));
   Panel1_ = new QLabel(this);
@@ -54,6 +77,51 @@ void TCommonForm::InitCommonMenus() {
   address("mHelpContext", [] { return HelpPageUrl(); });
   address("mWebSite", [] { return WebSiteUrl(); });
   address("mSupport", [] { return SupportMailUrl(QString::fromStdString(ProgramVersion())); });
+}
+
+QMenu* TCommonForm::AddMenu(QMenu* parent, const char* name) {
+  QMenu* made = parent ? parent->addMenu(QString()) : menuBar()->addMenu(QString());
+  made->setObjectName(QString::fromLatin1(name));
+  connect(made, &QMenu::aboutToShow, this, &TCommonForm::UpdateActions);
+  ActionRouter().AddMenu(made);
+  return made;
+}
+
+QAction* TCommonForm::AddAction(QMenu* menu, const char* name, const QKeySequence& shortcut,
+                                bool enabled) {
+  // The caption comes from the language file's "Menu" section.
+  QAction* action = menu->addAction(QString());
+  action->setObjectName(QString::fromLatin1(name));
+  if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+  action->setEnabled(enabled);
+  return action;
+}
+
+void TCommonForm::AddEditMenu() {
+  QMenu* edit = AddMenu(nullptr, "EditMenu");
+  const TEditActions editActions = MakeEditActions(this, TShortcutScope::Window);
+  AddEditMenuItems(edit, editActions, true);
+  for (QAction* action : editActions.All()) ActionRouter().AddAction(action);
+}
+
+void TCommonForm::AddOptionsWindowHelpMenus(TOptions* options, std::function<IMesgPane*()> pane) {
+  QMenu* menu = AddMenu(nullptr, "OptionsMenu");
+  connect(AddAction(menu, "mMainOptions", {}, options != nullptr), &QAction::triggered, this,
+          [options] { EditOptions(*options); });
+  connect(AddAction(menu, "mFilter", {}, options != nullptr), &QAction::triggered, this,
+          [this, options, pane] { ShowAtcOptionsDialog(this, *options, PaneSelection(pane())); });
+  connect(AddAction(menu, "MAddFilter", {}, options != nullptr), &QAction::triggered, this,
+          [this, options, pane] { ShowAddAtcDialog(this, *options, PaneSelection(pane())); });
+  AddAction(menu, "mFont");
+
+  QMenu* window = menuBar()->addMenu(QString());
+  window->setObjectName(QStringLiteral("WindowMenu"));
+
+  QMenu* help = AddMenu(nullptr, "HelpMenu");
+  AddAction(help, "mHelpContext");
+  AddAction(help, "mWebSite");
+  AddAction(help, "mSupport");
+  AddAction(help, "mAbout");
 }
 
 void OpenAddress(const QUrl& url) {

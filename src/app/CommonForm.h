@@ -3,6 +3,7 @@
 // About), the translated main menu, the status bar's caret panel, and
 // showing a message item in a message pane.
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QString>
 #include <QUrl>
@@ -10,10 +11,14 @@
 
 #include "app/TaskForm.h"
 
+class QAction;
+class QMenu;
+
 namespace quenby {
 
 class IMesgPane;
 class TMesgItem;
+class TOptions;
 
 // Panel text: the line right-aligned in six places, a colon, the column
 // in three (both counted from 1).
@@ -38,6 +43,8 @@ class TCommonForm : public TTaskForm {
 
   virtual void UpdateStatusBar();
   void UpdateCaretPanel();
+  // Enables the window's own actions for its state; run before a menu shows.
+  virtual void UpdateActions() {}
 
   QLabel* StatusPanel(int index) const { return index == 0 ? Panel0_ : Panel1_; }
   void ActiveControlChanged(QWidget* control) override;
@@ -48,6 +55,17 @@ class TCommonForm : public TTaskForm {
   // Once the derived window's menus exist: translates them and connects
   // the shared items it finds by name.
   void InitCommonMenus();
+  // A menu of the menu bar (parent null) or a submenu, named for its
+  // caption in the language file's "Menu" section.
+  QMenu* AddMenu(QMenu* parent, const char* name);
+  QAction* AddAction(QMenu* menu, const char* name, const QKeySequence& shortcut = {},
+                     bool enabled = true);
+  // The window's own set of the nine edit actions, which holds the live
+  // shortcuts, routed to the focused control.
+  void AddEditMenu();
+  // Options (main, the advertisement filters, which propose the text
+  // selected in pane(), and the font), Window and Help.
+  void AddOptionsWindowHelpMenus(TOptions* options, std::function<IMesgPane*()> pane);
   void UpdateStatus() override { UpdateStatusBar(); }
 
  private:

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/KindChooser.h"
+#include "app/MEditForm.h"
 #include "app/MailerDataModule.h"
 #include "app/ManagerForm.h"
 #include "app/QtSpeechDispatcher.h"
@@ -36,7 +37,7 @@ constexpr const char* kUsage =
     "Usage: quenby-mailer [--options DIR] [--screenshot FILE] [PATH...]\n"
     "  PATH           a store to open, each in a window of its own: a .dbx file\n"
     "                 or store folder, a mailbox, a folder of message files, or\n"
-    "                 a message file (its folder opens)\n"
+    "                 a message file (.eml, .msg: in a message window)\n"
     "  --options DIR  the folder of the program's settings\n"
     "  --screenshot FILE  without a display: open one PATH, wait for its first\n"
     "                 message, save the window as a PNG picture and end\n"
@@ -61,9 +62,11 @@ TOptionsFactories ProgramCompanions(IRegistry& registry, bool speech = false) {
   return factories;
 }
 
-// Opens path in a new explorer of the fitting kind.
-TTriForm* OpenPath(TManagerForm& manager, const TExplorerContext& context,
-                   const std::string& path) {
+// Opens path in a new explorer of the fitting kind, or a message file in a
+// message window. Null when the message file could not be shown (said).
+TTaskForm* OpenPath(TManagerForm& manager, const TExplorerContext& context,
+                    const std::string& path) {
+  if (IsMessageFilePath(path)) return OpenMessageFile(manager, context, path);
   TTriForm* window = NewExplorer(manager, context, ExplKindOfPath(path));
   window->OpenLocation(path);
   return window;
@@ -88,8 +91,9 @@ int RunScreenshot(int argc, char** argv, const TStartArgs& args) {
     TQtStoreDialogs storeDialogs;
     const TExplorerContext context = BuiltInExplorerContext(options.get(), &storeDialogs);
     auto manager = std::make_unique<TManagerForm>(options->OptionsFile(), options.get());
-    TTriForm* window = args.Paths.empty() ? NewExplorer(*manager, context, ekOutlook)
-                                          : OpenPath(*manager, context, args.Paths.front());
+    TTriForm* window = NewExplorer(
+        *manager, context, args.Paths.empty() ? ekOutlook : ExplKindOfPath(args.Paths.front()));
+    if (!args.Paths.empty()) window->OpenLocation(args.Paths.front());
     const std::string failure = SaveWindowPicture(*window, args.Screenshot);
     manager->SetTerminating();
     manager.reset();
@@ -220,6 +224,7 @@ int RunMailer(int argc, char** argv) {
     TQtStoreDialogs storeDialogs;
     const TExplorerContext context = BuiltInExplorerContext(options.get(), &storeDialogs);
     RegisterExplorer(*manager, context);
+    RegisterMessageWindow(*manager, context);
     QObject::connect(manager.get(), &TManagerForm::LastWindowClosed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, manager.get(),
@@ -228,10 +233,10 @@ int RunMailer(int argc, char** argv) {
                      &TManagerForm::ActivateInstance);
     QObject::connect(&instance, &TSingleInstance::OpenRequested, manager.get(),
                      [&](const QString& path) {
-                       if (manager->CanShowStores())
-                         OpenPath(*manager, context, path.toStdString())->activateWindow();
-                       else
+                       if (!manager->CanShowStores())
                          ShowNoStoreWindow(path.toStdString());
+                       else if (TTaskForm* window = OpenPath(*manager, context, path.toStdString()))
+                         window->activateWindow();
                      });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, manager.get(),
                      [&](QSessionManager&) { manager->SessionEnd(); });

@@ -323,6 +323,10 @@ void TMesgEditor::CharsetChosen(int index) {
   DisplayMesg(Charsets_->itemData(index).toInt());
 }
 
+QString TMesgEditor::SubjectText() const {
+  return Built_ ? Subject_.Edit->text() : QString();
+}
+
 TMesgDisplay TMesgEditor::Fields() const {
   TMesgDisplay fields;
   fields.ReadOnly = ReadOnly_;

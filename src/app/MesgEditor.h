@@ -65,6 +65,8 @@ class TMesgEditor : public QGroupBox, public IMesgPane {
   void SetModified(bool modified);
 
   TMimeMessage& Mesg() { return Mesg_; }
+  // What the Subject field holds now.
+  QString SubjectText() const;
   TFindRichEdit* Body() const { return Body_; }
   TFindRichEdit* RawHeader() const { return RawHeader_; }
   QTabWidget* Pages() const { return Pages_; }

@@ -9,11 +9,8 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QStatusBar>
-#include <QTextEdit>
-#include <QToolBar>
 #include <algorithm>
 
 #include "app/ColumnEditor.h"
@@ -21,24 +18,26 @@
 #include "app/ExplorerSpeech.h"
 #include "app/KindChooser.h"
 #include "app/LoadProgressBar.h"
+#include "app/MEditForm.h"
+#include "app/MailerApp.h"
 #include "app/ManagerForm.h"
 #include "app/MesgEditor.h"
-#include "app/OptionsDialog.h"
 #include "app/SortDialog.h"
 #include "app/StoreDialogs.h"
 #include "app/TriLayout.h"
 #include "app/ViewsDialog.h"
 #include "controls/ActionRouter.h"
-#include "controls/AtcOptionsDlg.h"
-#include "controls/EditActions.h"
 #include "controls/EditCommands.h"
 #include "controls/FileError.h"
 #include "controls/GlobDataModule.h"
 #include "controls/MessageForm.h"
+#include "controls/ShellOpen.h"
+#include "model/FastMemoryStream.h"
 #include "model/mail/MesgItems.h"
 #include "model/mail/qt/FolderTreeView.h"
 #include "model/mail/qt/MesgDragService.h"
 #include "model/mail/qt/MesgListView.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "settings/FileDialogFilter.h"
 #include "settings/FormatText.h"
@@ -46,6 +45,7 @@
 #include "settings/IniFiler.h"
 #include "settings/LanguageKeys.h"
 #include "settings/Options.h"
+#include "settings/SafeFileWriter.h"
 #include "settings/StreamErrorText.h"
 #include "speech/SpeechOptions.h"
 #include "stores/DigestParser.h"
@@ -76,17 +76,6 @@ QString FileNameOnly(const std::string& path) {
   return QFileInfo(QString::fromStdString(path)).fileName();
 }
 
-// The text selected in the message pane, which the add-phrase dialog
-// proposes; empty for a pane that is not a text edit.
-QString PaneSelection(IMesgPane* pane) {
-  if (!pane) return {};
-  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(pane->Widget()))
-    return plain->textCursor().selectedText();
-  if (const auto* rich = qobject_cast<const QTextEdit*>(pane->Widget()))
-    return rich->textCursor().selectedText();
-  return {};
-}
-
 }  // namespace
 
 std::pair<int, int> StatusCounts(const TMesgItems* items) {
@@ -112,9 +101,6 @@ TMesgExplKind ExplKindOfPath(const std::string& path) {
 TTriForm::TTriForm(TManagerForm& manager, const TExplorerContext& context)
     : TCommonForm(manager), Context_(context) {
   setObjectName(QStringLiteral("TriForm"));
-  auto* toolBar = addToolBar(QStringLiteral("ToolBar"));
-  toolBar->setObjectName(QStringLiteral("ToolBar"));
-  toolBar->hide();
   MesgList_ = new TMesgListView(this);
   MesgList_->setObjectName(QStringLiteral("MesgList"));
   // Called under the collection's read lock.
@@ -179,30 +165,12 @@ TTriForm::~TTriForm() {
   MesgList_ = nullptr;
 }
 
-QAction* TTriForm::AddAction(QMenu* menu, const char* name, const QKeySequence& shortcut,
-                             bool enabled) {
-  // The caption comes from the language file's "Menu" section.
-  QAction* action = menu->addAction(QString());
-  action->setObjectName(QString::fromLatin1(name));
-  if (!shortcut.isEmpty()) action->setShortcut(shortcut);
-  action->setEnabled(enabled);
-  return action;
-}
-
 void TTriForm::BuildMenus() {
-  QMenuBar* bar = menuBar();
-  bar->setObjectName(QStringLiteral("MainMenu1"));
-  auto menu = [&](QMenu* parent, const char* name) {
-    QMenu* made = parent ? parent->addMenu(QString()) : bar->addMenu(QString());
-    made->setObjectName(QString::fromLatin1(name));
-    connect(made, &QMenu::aboutToShow, this, &TTriForm::UpdateActions);
-    ActionRouter().AddMenu(made);
-    return made;
-  };
-  // Items whose work comes with later parts of the program stay disabled.
-  QMenu* file = menu(nullptr, "mFile");
-  QMenu* fileNew = menu(file, "mFileNew");
-  AddAction(fileNew, "ANewMessage", QKeySequence(QStringLiteral("Ctrl+N")), false);
+  menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+  QMenu* file = AddMenu(nullptr, "mFile");
+  QMenu* fileNew = AddMenu(file, "mFileNew");
+  connect(AddAction(fileNew, "ANewMessage", QKeySequence(QStringLiteral("Ctrl+N"))),
+          &QAction::triggered, this, [this] { OpenInMessageWindow(nullptr); });
   connect(AddAction(fileNew, "mFileNewExpl", QKeySequence(QStringLiteral("Alt+N"))),
           &QAction::triggered, this, [this] { NewWindow(); });
   connect(AddAction(file, "AOpenFile", QKeySequence(QStringLiteral("Ctrl+O"))), &QAction::triggered,
@@ -212,13 +180,9 @@ void TTriForm::BuildMenus() {
   AddAction(file, "mSaveWindowsAndExit");
   AddAction(file, "mExit");
 
-  // The window's own set of the edit actions holds the shortcuts here.
-  QMenu* edit = menu(nullptr, "EditMenu");
-  const TEditActions editActions = MakeEditActions(this, TShortcutScope::Window);
-  AddEditMenuItems(edit, editActions, true);
-  for (QAction* action : editActions.All()) ActionRouter().AddAction(action);
+  AddEditMenu();
 
-  QMenu* view = menu(nullptr, "ViewMenu");
+  QMenu* view = AddMenu(nullptr, "ViewMenu");
   connect(AddAction(view, "mColumns"), &QAction::triggered, this,
           [this] { EditColumns(*MesgList_); });
   connect(AddAction(view, "mMesgSort"), &QAction::triggered, this,
@@ -231,7 +195,7 @@ void TTriForm::BuildMenus() {
   connect(AddAction(view, "aNextMesg", QKeySequence(QStringLiteral("Ctrl+."))), &QAction::triggered,
           this, [this] { SelectRelative(1); });
 
-  QMenu* speak = menu(nullptr, "SpeakMenu");
+  QMenu* speak = AddMenu(nullptr, "SpeakMenu");
   const std::pair<const char*, const char*> speakItems[] = {
       {"ASpeechEngines", ""},          {"AFieldsToSpeech", ""},
       {"AStartSpeak", "Ctrl+Shift+S"}, {"AStopSpeak", "Ctrl+Shift+O"},
@@ -242,23 +206,7 @@ void TTriForm::BuildMenus() {
   speak->addSeparator();
   AddAction(speak, "ASpeechState", {}, false)->setVisible(false);
 
-  QMenu* options = menu(nullptr, "OptionsMenu");
-  connect(AddAction(options, "mMainOptions", {}, Context_.Options != nullptr), &QAction::triggered,
-          this, [this] { EditOptions(*Context_.Options); });
-  connect(AddAction(options, "mFilter", {}, Context_.Options != nullptr), &QAction::triggered, this,
-          [this] { ShowAtcOptionsDialog(this, *Context_.Options, PaneSelection(Pane_)); });
-  connect(AddAction(options, "MAddFilter", {}, Context_.Options != nullptr), &QAction::triggered,
-          this, [this] { ShowAddAtcDialog(this, *Context_.Options, PaneSelection(Pane_)); });
-  AddAction(options, "mFont");
-
-  QMenu* window = bar->addMenu(QString());
-  window->setObjectName(QStringLiteral("WindowMenu"));
-
-  QMenu* help = menu(nullptr, "HelpMenu");
-  AddAction(help, "mHelpContext");
-  AddAction(help, "mWebSite");
-  AddAction(help, "mSupport");
-  AddAction(help, "mAbout");
+  AddOptionsWindowHelpMenus(Context_.Options, [this] { return Pane_; });
 }
 
 TMesgItems* TTriForm::Items() const {
@@ -491,8 +439,13 @@ void TTriForm::OpenItem(TMesgItem* item) {
     TReadLock read(Items()->Lock());
     digest = IsDigestSubjectText(item->Subject());
   }
-  // Other messages open in the message window, which comes later.
-  if (!digest) return;
+  if (!digest) {
+    if (Context_.Options && Context_.Options->MessageEditorType == meExternal)
+      OpenInExternalProgram(item);
+    else
+      OpenInMessageWindow(item);
+    return;
+  }
   auto* window = new TTriForm(Manager(), Context_);
   Manager().PlaceNewWindow(window);
   window->show();
@@ -500,6 +453,35 @@ void TTriForm::OpenItem(TMesgItem* item) {
   window->SetShowEditor(ShowEditor());
   if (TMesgItems* parts = window->Items()) window->Store()->AddDigest(*parts, item);
   window->UpdateStatusBar();
+}
+
+TMEditForm* TTriForm::OpenInMessageWindow(TMesgItem* item) {
+  TMEditForm* window = NewMessageWindow(Manager(), Context_);
+  window->BindList(MesgList_);
+  window->SetMesgExplKind(Kind_);
+  if (item) {
+    TReadLock read(Items()->Lock());
+    window->ShowItem(item);
+  }
+  return window;
+}
+
+void TTriForm::OpenInExternalProgram(TMesgItem* item) {
+  try {
+    TFastMemoryStream bytes;
+    {
+      TReadLock read(Items()->Lock());
+      item->SaveToStream(bytes);
+    }
+    // A new private file each time: the program it goes to may keep it open.
+    const std::string path = CreatePrivateTempFile("quenbymail", ".eml");
+    TSafeWriteOptions options;
+    options.Backup = false;
+    SaveFileWhole(path, bytes.ToString(), options);
+    ShellOpen(path);
+  } catch (...) {
+    ShowFailure(std::current_exception());
+  }
 }
 
 void TTriForm::ExportToMailbox() {
@@ -580,6 +562,8 @@ void TTriForm::UpdateActions() {
   };
   enable("APrevMesg", count > 0 && row > 0);
   enable("aNextMesg", count > 0 && row >= 0 && row < count - 1);
+  // Outlook Express lists take no new messages.
+  enable("ANewMessage", Items() && MesgList_->Modifiable());
   enable("AOpenFile", Store_ && !Store_->OpenFilterKey().empty());
   enable("MExportToMBox", Items() && Context_.WriteMailbox);
   if (Speech_) Speech_->UpdateActions();

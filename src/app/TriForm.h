@@ -22,6 +22,7 @@ namespace quenby {
 
 class IMesgPane;
 class TLoadProgressBar;
+class TMEditForm;
 class IStoreDialogs;
 class TMesgItem;
 class TMesgItems;
@@ -82,8 +83,16 @@ class TTriForm : public TCommonForm {
   bool Loading() const;
 
   void ShowSelected(TMesgItem* item);
-  // Double click or Enter: a digest opens in a new window of its messages.
+  // Double click or Enter: a digest opens in a new window of its messages,
+  // any other message in a message window, or in the program the desktop
+  // associates with ".eml" when the options say so.
   void OpenItem(TMesgItem* item);
+  // A message window bound to the list, showing item; without an item an
+  // empty message to write.
+  TMEditForm* OpenInMessageWindow(TMesgItem* item);
+  // The message written to a new private temporary ".eml" file, which the
+  // desktop's program for it opens.
+  void OpenInExternalProgram(TMesgItem* item);
   // Asks for a file and writes the list's rows to it as a mailbox: every
   // message, or a search's hits.
   void ExportToMailbox();
@@ -91,7 +100,7 @@ class TTriForm : public TCommonForm {
   void AskOpenFile();
   void ChooseSource();
   void SelectRelative(int step);
-  void UpdateActions();
+  void UpdateActions() override;
   void Layout();
 
  protected:
@@ -100,8 +109,6 @@ class TTriForm : public TCommonForm {
 
  private:
   void BuildMenus();
-  QAction* AddAction(QMenu* menu, const char* name, const QKeySequence& shortcut = {},
-                     bool enabled = true);
   void FreeTree();
   void MakeTree();
   void SetTabOrder();

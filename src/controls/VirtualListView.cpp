@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
+#include "controls/IndexListModel.h"
 #include "controls/ItemsEvents.h"
 #include "controls/Reselect.h"
 
@@ -190,6 +193,62 @@ void TVirtualListView::Reselect() {
   }
   const std::int32_t row = ReselectRow(state);
   if (row >= 0) SetItemIndex(row);
+}
+
+void TVirtualListView::KeepSelection(const std::function<void()>& reorder) {
+  // By item, not by row: a whole selection stays whole whatever the order.
+  const bool all = Count() > 0 && SelCount() == Count();
+  std::unordered_set<const TObject*> selected;
+  const TObject* focused = nullptr;
+  {
+    TReadLock read(Items_->Lock());
+    const std::int32_t n = Items_->RawCount();
+    if (!all)
+      for (const QItemSelectionRange& range : selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom() && row < n; ++row)
+          selected.insert(Items_->RawItems(row));
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    if (current >= 0 && current < n) focused = Items_->RawItems(current);
+  }
+  reorder();
+  if (!focused && selected.empty()) return;
+  QItemSelection rows;
+  std::int32_t focusRow = -1;
+  {
+    // Runs of neighbouring rows become one range each.
+    std::int32_t first = -1, last = -2;
+    const auto flush = [&] {
+      if (first >= 0) rows.select(Model()->index(first, 0), Model()->index(last, 0));
+    };
+    TReadLock read(Items_->Lock());
+    const std::int32_t n = std::min(Items_->RawCount(), Count());
+    for (std::int32_t row = 0; row < n; ++row) {
+      const TObject* p = Items_->RawItems(row);
+      if (p == focused) focusRow = row;
+      if (selected.empty() || !selected.contains(p)) continue;
+      if (row != last + 1) {
+        flush();
+        first = row;
+      }
+      last = row;
+    }
+    flush();
+  }
+  {
+    // Quietly: the same messages stay selected, and nothing is shown anew.
+    const QSignalBlocker quiet(selectionModel());
+    if (!all)
+      selectionModel()->select(rows,
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (focusRow >= 0)
+      selectionModel()->setCurrentIndex(Model()->index(focusRow, 0), QItemSelectionModel::NoUpdate);
+  }
+  if (focusRow >= 0) {
+    std::lock_guard guard(ViewLock_);
+    if (CurrentItem_ == focused) CurrentIndex_ = focusRow;
+  }
+  if (focusRow >= 0) scrollTo(Model()->index(focusRow, 0));
+  viewport()->update();
 }
 
 void TVirtualListView::DeleteSelected() {

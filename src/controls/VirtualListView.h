@@ -54,6 +54,10 @@ class TVirtualListView : public TIndexListView {
   // posts WM_ITEMS_RESELECT.
   void SetPendingKey(const std::string& key);
   void Reselect();
+  // Runs reorder, which moves the collection's items (not adding or
+  // removing any), and then selects the same items at their new rows, the
+  // focus on the same item, in view; nothing is announced again.
+  void KeepSelection(const std::function<void()>& reorder);
   void DeleteSelected();
   const TVirtItem* CurrentItem() const;
 

@@ -23,6 +23,7 @@ enum TItemsNotification : int {
   WM_ITEMS_FIRST_BATCH = 1383,
   WM_ITEMS_STATUS = 1388,
   WM_UPDATE_STATUS = 1391,
+  WM_ITEMS_SORTED = 1395,  // a re-sort on a worker is done: the view calls ApplySorted
 };
 
 // Completion of a "sent" notification: the sender blocks until the view has

@@ -83,21 +83,30 @@ class TSyncList {
   std::vector<TObject*> List_;
 };
 
+// Appends batch, which less orders, to list, whose elements less orders
+// too, merging both in one pass; batch elements go after equal list
+// elements.
 template <class Less>
-void TSyncList::MergeRaw(const std::vector<TObject*>& batch, const Less& less) {
-  TWriteLock write(Lock());
-  const std::size_t old = List_.size();
-  List_.resize(old + batch.size());
+void MergeOrderedInto(std::vector<TObject*>& list, const std::vector<TObject*>& batch,
+                      const Less& less) {
+  const std::size_t old = list.size();
+  list.resize(old + batch.size());
   // From the back, so that every element moves once; each batch element
   // finds its place by binary search, which passes over runs of the list.
-  const auto first = List_.begin();
-  auto from = first + static_cast<std::ptrdiff_t>(old), to = List_.end();
+  const auto first = list.begin();
+  auto from = first + static_cast<std::ptrdiff_t>(old), to = list.end();
   for (auto next = batch.rbegin(); next != batch.rend(); ++next) {
     const auto at = std::upper_bound(first, from, *next, less);
     to = std::move_backward(at, from, to);
     from = at;
     *--to = *next;
   }
+}
+
+template <class Less>
+void TSyncList::MergeRaw(const std::vector<TObject*>& batch, const Less& less) {
+  TWriteLock write(Lock());
+  MergeOrderedInto(List_, batch, less);
   for (TObject* p : batch)
     if (p) Notify(p, TListNotification::Added);
 }

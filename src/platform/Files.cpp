@@ -30,20 +30,43 @@ std::string Home() {
 
 }  // namespace
 
-int CreateUniqueName(std::string& name, const std::function<int(const char*)>& create) {
-  static constexpr char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+namespace {
+
+// Calls create with prefix, length random characters of letters and
+// suffix, again with a new name while it fails with EEXIST; gives up after
+// as many tries as mkstemp, so that a folder that answers EEXIST to
+// everything cannot hold the caller for ever.
+int TryRandomNames(std::string& name, std::string_view letters, int length, std::string_view suffix,
+                   const std::function<int(const char*)>& create) {
   thread_local std::mt19937_64 random{std::random_device{}()};
   const std::string prefix = name;
-  // Like mkstemp: give up after as many tries, so that a folder that
-  // answers EEXIST to everything cannot hold the caller for ever.
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = prefix;
-    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    for (int i = 0; i < length; ++i) name += letters[random() % letters.size()];
+    name += suffix;
     const int result = create(name.c_str());
     if (result >= 0 || errno != EEXIST) return result;
   }
   return -1;
+}
+
+}  // namespace
+
+int CreateUniqueName(std::string& name, const std::function<int(const char*)>& create) {
+  return TryRandomNames(name, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", 6,
+                        {}, create);
+}
+
+std::string CreatePrivateTempFile(std::string_view prefix, std::string_view suffix) {
+  std::string name = TempFolder();
+  name += prefix;
+  const std::string pattern = name + "XXXXXXXX" + std::string(suffix);
+  const int fd = TryRandomNames(name, "0123456789abcdef", 8, suffix, [](const char* path) {
+    return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  });
+  if (fd < 0) throw EStreamError(TStreamErrorKind::CannotCreate, pattern, std::strerror(errno));
+  ::close(fd);
+  return name;
 }
 
 int CreateUniqueFile(std::string& name) {

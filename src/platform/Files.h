@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace quenby {
 
@@ -49,5 +50,11 @@ std::string SpecialFolder(TSpecialFolder id);
 // under $TMPDIR (or /tmp), with trailing separator. Raises EStreamError
 // (CannotCreate) when it cannot be made.
 std::string TempFolder();
+
+// A new empty file in TempFolder() named prefix, eight hexadecimal digits
+// and suffix, readable only by the user; the name is claimed by the
+// exclusive create itself (never a link), and a name taken already is
+// never reused. Returns its path; raises EStreamError (CannotCreate).
+std::string CreatePrivateTempFile(std::string_view prefix, std::string_view suffix);
 
 }  // namespace quenby

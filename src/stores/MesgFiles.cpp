@@ -151,12 +151,6 @@ void TMesgFileItems::MergeBatch(std::vector<TObject*>& batch) {
   Renumber(0);
 }
 
-void TMesgFileItems::Sort() {
-  TWriteLock write(Lock());
-  TMesgItems::Sort();
-  Renumber(0);
-}
-
 std::int32_t TMesgFileItems::Reposition(std::int32_t i) {
   TWriteLock write(Lock());
   const std::int32_t j = TMesgItems::Reposition(i);
@@ -184,6 +178,7 @@ void TMesgFileItems::Withdraw(TMesgFileItem& item) {
 }
 
 void TMesgFileItems::Notify(TObject* p, TListNotification action) {
+  TrackForSort(p, action);
   if (action != TListNotification::Deleted) return;
   FileItem(p)->DisplayIndex = -1;
   View().ItemRemoved(FileItem(p));

@@ -91,7 +91,6 @@ class TMesgFileItems : public TMesgItems {
 
   void Insert(std::int32_t i, TObject* p) override;
   void MergeBatch(std::vector<TObject*>& batch) override;
-  void Sort() override;
   std::int32_t Reposition(std::int32_t i) override;
   // The item's DisplayIndex when the display holds it there, else -1.
   std::int32_t IndexOf(const TObject* p) const override;
@@ -113,6 +112,7 @@ class TMesgFileItems : public TMesgItems {
  protected:
   // The display never frees its items.
   void Notify(TObject* p, TListNotification action) override;
+  void Reordered() override { Renumber(0); }
 
  private:
   std::unique_ptr<TMesgFileList> FileList_;

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "platform/LegacyCodePage.h"
+#include "platform/Paths.h"
 #include "settings/GlobStrings.h"
 #include "settings/LanguageKeys.h"
 #include "settings/SafeFileWriter.h"
@@ -20,7 +21,41 @@ std::u16string Label(const lang::TLangKey& key) {
   return text.empty() ? std::u16string(key.Name) : text;
 }
 
+// The byte count of a name component, and of the ".eml" it gets.
+constexpr std::size_t kMaxName = 255;
+constexpr std::string_view kEml = ".eml";
+
+bool HasAnyExtension(std::string_view name, std::initializer_list<std::string_view> extensions) {
+  for (std::string_view ext : extensions)
+    if (HasExtension(name, ext)) return true;
+  return false;
+}
+
 }  // namespace
+
+std::string ProposedMesgFileName(std::u16string_view subject) {
+  std::u16string text(subject);
+  for (std::size_t at = 0; at + 3 <= text.size(); ++at) {
+    const std::u16string_view three(text.data() + at, 3);
+    if ((three[0] == u'r' || three[0] == u'R') && (three[1] == u'e' || three[1] == u'E') &&
+        three[2] == u':')
+      text.replace(at, 3, u"re ");
+  }
+  std::string name = CleanFileName(WideToUtf8(text));
+  if (HasAnyExtension(name, {".eml", ".msg", ".txt"})) name.resize(name.size() - kEml.size());
+  // Cut before the character the limit falls in, never inside a UTF-8 sequence.
+  if (std::size_t cut = kMaxName - kEml.size(); name.size() > cut) {
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return name.empty() ? std::string("_") : name;
+}
+
+std::string EmlFileName(const std::string& path) {
+  if (HasExtension(path, kEml)) return path;
+  if (HasExtension(path, ".msg")) return path.substr(0, path.size() - kEml.size()) + ".eml";
+  return path + ".eml";
+}
 
 std::string CharsetLabel(TCharsetNumber number) {
   const std::string_view name = CharsetName(CanonicalCharset(number));

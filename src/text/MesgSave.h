@@ -27,6 +27,18 @@ void SaveMesgAsText(const std::string& path, const TMesgDisplay& fields);
 // first when it has attachments.
 void StoreMesg(const TMesgDisplay& fields, TMimeMessage& message);
 
+// The name a save dialog proposes for a message (UTF-8, no folder, no
+// extension): every "re:" of the subject in any case becomes "re ", the
+// result is cleaned by CleanFileName, a ".eml", ".msg" or ".txt" it ends
+// with is dropped (any other dot is part of the name), and it is cut
+// where ".eml" still fits one 255-byte name component.
+std::string ProposedMesgFileName(std::u16string_view subject);
+
+// The name a message is saved under as ".eml": a ".msg" name gets ".eml"
+// instead, a name already ending in ".eml" (any case) stays, any other
+// gets ".eml" appended, so that no part of the chosen name is lost.
+std::string EmlFileName(const std::string& path);
+
 // The name written for a charset: the preferred MIME name of its group
 // ("csShiftJIS" is written "Shift_JIS"), which other readers know.
 std::string CharsetLabel(TCharsetNumber number);

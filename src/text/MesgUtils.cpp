@@ -44,6 +44,21 @@ bool IsUnsentMesg(const TMimeMessage* message) {
   return message && message->Headers().Has("Unsent");
 }
 
+bool LooksLikeMesg(std::string_view bytes) {
+  if (bytes.starts_with("From ")) {
+    const std::size_t end = bytes.find('\n');
+    if (end == std::string_view::npos) return false;
+    bytes.remove_prefix(end + 1);
+  }
+  // A field name is printable ASCII without a colon; obsolete syntax
+  // allows blanks before the colon.
+  std::size_t at = 0;
+  while (at < bytes.size() && bytes[at] > ' ' && bytes[at] < 127 && bytes[at] != ':') ++at;
+  if (at == 0) return false;
+  while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
+  return at < bytes.size() && bytes[at] == ':';
+}
+
 void GetMesgText(const TMimeMessage* message, std::string& text, std::string& charset) {
   text.clear();
   charset.clear();

@@ -4,6 +4,7 @@
 // empty result.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/MesgDates.h"
@@ -21,6 +22,11 @@ bool MesgHasAttachments(const TMimeMessage* message);
 // The message carries an "Unsent" header (written into every message the
 // program saves from its editor); its value is not looked at.
 bool IsUnsentMesg(const TMimeMessage* message);
+
+// The bytes begin as a mail message does: with a header field ("Name:"),
+// after an optional mailbox "From " line. A binary file (an OLE .msg) or an
+// empty one does not.
+bool LooksLikeMesg(std::string_view bytes);
 
 // The first text part's text and charset (the message's charset when the
 // part names none), or the message's own body; joined with CR LF and

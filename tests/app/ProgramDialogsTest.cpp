@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 
+#include "QtWait.h"
 #include "TempDir.h"
 #include "app/ColumnEditor.h"
 #include "app/KindChooser.h"
@@ -231,6 +232,8 @@ TEST_F(ListDialogs, SortDialogPreselectsAndSortsOnceOnOk) {
   EXPECT_EQ(Items->Resorts, 1) << "one re-sort for both settings";
   EXPECT_EQ(View.MessageSort(), msSubject);
   EXPECT_TRUE(View.InvertSort());
+  // A list this long is sorted on a worker and swapped in when done.
+  ASSERT_TRUE(test::WaitFor([&] { return !Items->SortPending(); }, 60000));
   EXPECT_EQ(Items->ItemAt(0)->Subject(), "s199999");
   EXPECT_FALSE(EditMessageSort(nullptr));
 }

@@ -239,13 +239,18 @@ TEST_F(SingleInstanceTest, ASocketThatCannotListenIsReported) {
 }
 
 // The program opens each path it was given in an explorer window of the
-// fitting kind (a message file: its folder); SIGTERM saves those windows,
-// ends the program and releases its lock.
+// fitting kind, a message file in a message window; SIGTERM saves those
+// windows, ends the program and releases its lock.
 TEST_F(SingleInstanceTest, ProgramOpensItsPathsAndEndsOnSigtermReleasingTheLock) {
   QTemporaryDir options;
   const QString mailbox = options.filePath(QStringLiteral("box.mbox"));
   ASSERT_TRUE(QDir(options.path()).mkdir(QStringLiteral("mail")));
   const QString message = options.filePath(QStringLiteral("mail/note.eml"));
+  {
+    QFile note(message);
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("Subject: a note\r\n\r\nbody\r\n");
+  }
   const QString folderFile = QStringLiteral(QUENBY_SOURCE_DIR "/samples/oe/Outbox.dbx");
   auto mailer = Start({QStringLiteral("--options"), options.path(), mailbox, message, folderFile},
                       QUENBY_MAILER);
@@ -261,9 +266,9 @@ TEST_F(SingleInstanceTest, ProgramOpensItsPathsAndEndsOnSigtermReleasingTheLock)
   const quenby::TIniFile file(saved.toStdString());
   EXPECT_EQ(file.ReadString("TaskForm\\ 0", "ClassName"), "TTriForm");
   EXPECT_EQ(file.ReadString("TaskForm\\ 0", "MesgExplKind"), "ekUnixBox");
+  EXPECT_EQ(file.ReadString("TaskForm\\ 1", "ClassName"), "TMEditForm");
   EXPECT_EQ(file.ReadString("TaskForm\\ 1", "MesgExplKind"), "ekEmlFiles");
-  EXPECT_EQ(file.ReadString("TaskForm\\ 1", "Path"),
-            options.filePath(QStringLiteral("mail")).toStdString());
+  EXPECT_EQ(file.ReadString("TaskForm\\ 1", "FileName"), message.toStdString());
   EXPECT_EQ(file.ReadString("TaskForm\\ 2", "MesgExplKind"), "ekOutlook");
   EXPECT_EQ(file.ReadString("TaskForm\\ 2", "DbxFileName"), folderFile.toStdString());
   EXPECT_TRUE(QDir(Runtime_.path()).entryList(QDir::Files | QDir::System).isEmpty());

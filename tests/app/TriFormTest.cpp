@@ -30,6 +30,7 @@
 #include "app/HelpLinks.h"
 #include "app/KindChooser.h"
 #include "app/LoadProgressBar.h"
+#include "app/MEditForm.h"
 #include "app/MailerDataModule.h"
 #include "app/ManagerForm.h"
 #include "app/MesgEditor.h"
@@ -264,16 +265,17 @@ TEST_F(TriFormTest, ExportWritesTheWholeListOrSaysWhyNot) {
 TEST_F(TriFormTest, DigestOpensInAWindowOfItsMessages) {
   TTriForm* window = OpenBox("/m/other");
   window->SetShowEditor(false);
-  window->OpenItem(window->Items()->ItemAt(0));  // not a digest: no window
-  EXPECT_EQ(Manager_->TaskWindows().size(), 1u);
-  window->OpenItem(window->Items()->ItemAt(1));
+  window->OpenItem(window->Items()->ItemAt(0));  // not a digest: a message window
   ASSERT_EQ(Manager_->TaskWindows().size(), 2u);
+  EXPECT_NE(qobject_cast<TMEditForm*>(Manager_->TaskWindows().back()), nullptr);
+  window->OpenItem(window->Items()->ItemAt(1));
+  ASSERT_EQ(Manager_->TaskWindows().size(), 3u);
   auto* parts = qobject_cast<TTriForm*>(Manager_->TaskWindows().back());
   EXPECT_EQ(parts->MesgExplKind(), ekVirtual);
   EXPECT_FALSE(parts->ShowEditor());
   ASSERT_NE(parts->Items(), nullptr);
   EXPECT_EQ(parts->Items()->Count(), 1);
-  EXPECT_EQ(parts->windowTitle(), QStringLiteral("Quenby Mailer 2: Messages in memory"));
+  EXPECT_EQ(parts->windowTitle(), QStringLiteral("Quenby Mailer 3: Messages in memory"));
 }
 
 TEST_F(TriFormTest, NewWindowTakesTheKindAndViews) {
@@ -363,15 +365,14 @@ TEST_F(TriFormTest, ViewsDialogOffersTheTreeByKindAndCancelChangesNothing) {
 TEST_F(TriFormTest, LaterMenusArePresentAndDisabled) {
   TTriForm* window = OpenBox();
   // Without options there is nothing for the option dialogs to edit.
-  for (const char* name :
-       {"ANewMessage", "AEditCopy", "AStartSpeak", "mMainOptions", "mFilter", "MAddFilter"}) {
+  for (const char* name : {"AEditCopy", "AStartSpeak", "mMainOptions", "mFilter", "MAddFilter"}) {
     auto* action = window->findChild<QAction*>(QString::fromLatin1(name));
     ASSERT_NE(action, nullptr) << name;
     EXPECT_FALSE(action->isEnabled()) << name;
   }
-  for (const char* name :
-       {"mFileNewExpl", "AOpenFile", "mColumns", "mMesgSort", "mViews", "mMesgSource",
-        "mSaveWindowsAndExit", "mExit", "mFont", "mHelpContext", "mWebSite", "mSupport", "mAbout"})
+  for (const char* name : {"ANewMessage", "mFileNewExpl", "AOpenFile", "mColumns", "mMesgSort",
+                           "mViews", "mMesgSource", "mSaveWindowsAndExit", "mExit", "mFont",
+                           "mHelpContext", "mWebSite", "mSupport", "mAbout"})
     EXPECT_TRUE(window->findChild<QAction*>(QString::fromLatin1(name))->isEnabled()) << name;
 }
 

@@ -174,5 +174,25 @@ TEST(Files, TempFolderIsPrivateAndStable) {
   std::filesystem::remove(folder);
 }
 
+TEST(Files, PrivateTempFilesAreNewEachTimeAndClosedToOthers) {
+  // Another test removes the process's folder.
+  ::mkdir(TempFolder().c_str(), 0700);
+  const std::string first = CreatePrivateTempFile("quenbymail", ".eml");
+  const std::string second = CreatePrivateTempFile("quenbymail", ".eml");
+  EXPECT_NE(first, second);
+  for (const std::string& path : {first, second}) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    EXPECT_TRUE(name.starts_with("quenbymail") && name.ends_with(".eml") && name.size() == 22)
+        << name;
+    EXPECT_EQ(name.substr(10, 8).find_first_not_of("0123456789abcdef"), std::string::npos) << name;
+    EXPECT_EQ(path.substr(0, path.size() - name.size()), TempFolder());
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::filesystem::remove(path);
+  }
+}
+
 }  // namespace
 }  // namespace quenby

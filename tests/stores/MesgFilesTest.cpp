@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "FakeTrash.h"
+#include "QuietItemsView.h"
 #include "TempDir.h"
 #include "model/FastMemoryStream.h"
-#include "model/ItemsView.h"
 #include "model/MultiReadSync.h"
 #include "platform/Errors.h"
 #include "platform/Shell.h"
@@ -37,7 +37,7 @@ bool Eventually(const std::function<bool()>& condition, std::chrono::millisecond
 }
 
 // Counts finished loads; a sent notification is handled at once.
-class TLoadCounter : public IItemsView {
+class TLoadCounter : public test::TQuietItemsView {
  public:
   explicit TLoadCounter(TViewNotifier& notifier) : Notifier_(notifier) { Notifier_.Attach(this); }
   ~TLoadCounter() override { Notifier_.Detach(); }
@@ -45,14 +45,6 @@ class TLoadCounter : public IItemsView {
     if (code == WM_ITEMS_RESELECT) Loads.fetch_add(1);
     if (code == WM_ITEMS_STATUS) Statuses.fetch_add(1);
   }
-  void SendNotification(int, std::shared_ptr<TSendCompletion> completion) override {
-    completion->Done();
-  }
-  void SetItemCount(std::int32_t) override {}
-  void PostItemCount(std::int32_t) override {}
-  void PostFullRefresh() override {}
-  void PostRepaintVisible() override {}
-  void ItemRemoved(const TVirtItem*) override {}
 
   std::atomic<int> Loads{0};
   std::atomic<int> Statuses{0};

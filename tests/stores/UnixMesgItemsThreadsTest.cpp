@@ -3,8 +3,10 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <thread>
 
+#include "QuietItemsView.h"
 #include "TempDir.h"
 #include "model/MultiReadSync.h"
 #include "stores/UnixMesgItems.h"
@@ -62,6 +64,47 @@ TEST(UnixMesgItemsThreads, DestroyDuringALoadEndsItCleanly) {
   }
   EXPECT_LT(items->Count(), kMessages);
   items.reset();
+}
+
+// Sorts requested while the mailbox loads, each superseding the last, and
+// swapped in as they finish, as the window would: once the load and the
+// last sort are done, every message is listed once, in the last order.
+TEST(UnixMesgItemsThreads, SortsWhileLoadingLoseNothing) {
+  TTempDir dir;
+  constexpr int kMessages = 2 * TMesgItems::kBackgroundSortFrom;
+  std::string box;
+  for (int i = 0; i < kMessages; ++i)
+    box += "From a Tue Mar  5 14:03:07 2002\nSubject: s" + std::to_string(i * 7919 % 1000) +
+           "\nFrom: Sender " + std::to_string(i % 97) + " <a@b.org>\n\nbody\n\n";
+  WriteAll(dir / "big.mbox", box);
+  TQuietItemsView view;
+  TUnixMesgItems items;
+  items.View().Attach(&view);  // a shown list sorts on a worker
+  items.SetSortOrder({msDateSent, false, {}});
+  items.SetMBoxFileName(dir / "big.mbox");
+  // From the length on at which sorts leave the loading thread's way.
+  while (items.Loading() && items.Count() < TMesgItems::kBackgroundSortFrom)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const TMesgSortOrder orders[] = {
+      {msSubject, false, {}}, {msFrom, true, {}}, {msSubject, true, {}}};
+  for (int round = 0; items.Loading(); ++round) {
+    items.SetSortOrder(orders[round % 3]);
+    items.Resort();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    items.ApplySorted();
+  }
+  for (int i = 0; i < 100000 && items.SortPending(); ++i) {
+    items.ApplySorted();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(items.SortPending());
+  ASSERT_EQ(items.Count(), kMessages);
+  std::set<std::string> keys;
+  for (std::int32_t i = 0; i < items.Count(); ++i) keys.insert(items.ItemAt(i)->GetKey());
+  EXPECT_EQ(keys.size(), std::size_t{kMessages}) << "every message once";
+  for (std::int32_t i = 1; i < items.Count(); ++i)
+    ASSERT_LE(items.CompareItems(items.ItemAt(i - 1), items.ItemAt(i)), 0) << i;
+  items.View().Detach();
 }
 
 TEST(UnixMesgItemsThreads, MissingFileIsIgnored) {

@@ -274,5 +274,43 @@ TEST(SaveAsTextTest, LabelledFieldsThenTheBodyInUtf8) {
             "Date: today\r\n\r\none\r\n\r\ntwo\r\n");
 }
 
+TEST(MesgFileNameTest, ProposedFromTheSubject) {
+  struct TCase {
+    std::u16string Subject;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      // Each prefix reads "re " followed by the blank that followed its colon.
+      {u"Re: Re: lunch", "re  re  lunch"},
+      {u"RE:FW: re:x", "re FW_ re x"},
+      {u"Re: Re: a/b:c*?", "re  re  a_b_c_"},
+      // Only a message's own extensions are dropped; other dots stay.
+      {u"Meeting 10.30 notes", "Meeting 10.30 notes"},
+      {u"minutes.eml", "minutes"},
+      {u"draft.TXT", "draft"},
+      {u"", "_"},
+      {u".eml", "_"},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(ProposedMesgFileName(c.Subject), c.Expected) << WideToUtf8(c.Subject);
+}
+
+TEST(MesgFileNameTest, ALongSubjectLeavesRoomForTheExtensionOnACharacterBoundary) {
+  // 200 two-byte characters: 400 bytes of UTF-8.
+  const std::string name = ProposedMesgFileName(std::u16string(200, u'\u00E9'));
+  std::string expected;
+  for (int i = 0; i < 125; ++i) expected += "\xC3\xA9";
+  EXPECT_EQ(name, expected);
+  EXPECT_LE((name + ".eml").size(), 255u);
+}
+
+TEST(MesgFileNameTest, SavedAsEmlWithoutLosingAnyPartOfTheName) {
+  EXPECT_EQ(EmlFileName("/m/a.eml"), "/m/a.eml");
+  EXPECT_EQ(EmlFileName("/m/a.EML"), "/m/a.EML");
+  EXPECT_EQ(EmlFileName("/m/a.msg"), "/m/a.eml");
+  EXPECT_EQ(EmlFileName("/m/notes"), "/m/notes.eml");
+  EXPECT_EQ(EmlFileName("/m/10.30 notes"), "/m/10.30 notes.eml");
+}
+
 }  // namespace
 }  // namespace quenby

@@ -25,6 +25,27 @@ std::string Fixture(const char* name) {
   return (fs::path(QUENBY_TEST_DATA) / "mime" / name).string();
 }
 
+TEST(LooksLikeMesgTest, AMessageBeginsWithAHeaderField) {
+  struct TCase {
+    std::string_view Bytes;
+    bool Expected;
+  };
+  const TCase cases[] = {
+      {"Subject: hi\r\n\r\nbody", true},
+      {"X-Custom-1:x\n", true},
+      {"Subject : obsolete blank before the colon\n", true},
+      {"From someone@example.com Sat Jan  3 01:05:34 1996\nFrom: a@b\n\nbody", true},
+      {"", false},
+      {"\r\n\r\nbody only", false},
+      {"plain text without any header\n", false},
+      {": no name\n", false},
+      {"From only an envelope line", false},
+      // The start of an OLE compound file, as an Outlook .msg is.
+      {std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10), false},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(LooksLikeMesg(c.Bytes), c.Expected) << c.Bytes;
+}
+
 TEST(MesgTextTest, FirstTextPartWithTheMessageCharsetAsFallback) {
   TMimeMessage message;
   message.LoadFromFile(Fixture("mixed-two-texts.eml"), false);

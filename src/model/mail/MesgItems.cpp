@@ -1,7 +1,9 @@
 #include "model/mail/MesgItems.h"
 
 #include <algorithm>
+#include <mutex>
 #include <thread>
+#include <unordered_set>
 
 #include "model/FastMemoryStream.h"
 #include "model/MultiReadSync.h"
@@ -21,6 +23,10 @@ namespace {
 
 // Set by TMesgItems::CompareItems, for OrdersByFields.
 thread_local bool tOwnCompareCalled = false;
+
+// Items a worker's sort reads under one hold of the read lock: a loader
+// waiting to merge waits a few milliseconds at most.
+constexpr std::size_t kSortSlice = 4096;
 
 std::string ToLowerAscii(std::string text) {
   for (char& c : text)
@@ -208,6 +214,32 @@ void TMesgItem::SaveToFile(const std::string& path) const {
   stream.SaveToFile(path);
 }
 
+// A re-sort on the worker. The snapshot is taken, and the changes since
+// noted, under the list's write lock; the result is handed over under Mutex.
+struct TMesgItems::TSortJob {
+  explicit TSortJob(TMesgOrder order) : Order(std::move(order)) {}
+  const TMesgOrder Order;
+  std::atomic<bool> Cancelled{false};
+  // Under the list's write lock.
+  bool Snapshotted = false;
+  std::vector<TObject*> Joined;   // added since the snapshot
+  std::vector<TObject*> Changed;  // repositioned since: their keys were read before
+  std::vector<TSyncItem*> Held;   // left since, each with a reference of the job's
+  std::mutex Mutex;
+  bool Done = false;             // under Mutex, as the two below
+  bool Failed = false;           // the sort raised: the list is sorted at once instead
+  std::vector<TObject*> Sorted;  // the snapshot in Order
+};
+
+TMesgItems::~TMesgItems() {
+  {
+    TWriteLock write(Lock());
+    EndSortJob();
+  }
+  // Cancelled: the worker stops at its next check, within milliseconds.
+  if (SortThread_.joinable()) SortThread_.join();
+}
+
 TMesgItem* TMesgItems::ItemAt(std::int32_t i) const {
   return static_cast<TMesgItem*>(TVirtItems::ItemAt(i));
 }
@@ -216,7 +248,10 @@ void TMesgItems::Clear() {
   // One write lock over the emptying and the counters: a reader never sees
   // an emptied list that still counts its messages.
   TWriteLock write(Lock());
+  EndSortJob();
   TVirtItems::Clear();
+  ShownOrder_.reset();
+  UpdateKeysSubjects();
   Loaded_.clear();
   LoadFailure_.reset();
   InsertCounter_ = 0;
@@ -225,7 +260,7 @@ void TMesgItems::Clear() {
 
 void TMesgItems::Insert(std::int32_t i, TObject* p) {
   TWriteLock write(Lock());
-  if (Order_.UsesSubject()) static_cast<TMesgItem*>(p)->UpdateSubjectKey();
+  if (KeysSubjects()) static_cast<TMesgItem*>(p)->UpdateSubjectKey();
   TVirtItems::Insert(i, p);
   CountFlags(static_cast<TMesgItem*>(p)->Flags);
   CountInserted(1);
@@ -268,15 +303,24 @@ std::int32_t TMesgItems::Recount() {
 
 void TMesgItems::SetSortOrder(TMesgSortOrder order) {
   TWriteLock write(Lock());
+  TMesgOrder next(order);
+  if (!ShownOrder_ && RawCount() > 0 && !(next == Order_)) ShownOrder_ = Order_;
   SortOrder_ = std::move(order);
-  Order_ = TMesgOrder(SortOrder_);
-  KeysSubjects_.store(Order_.UsesSubject(), std::memory_order_release);
+  Order_ = std::move(next);
+  if (ShownOrder_ && *ShownOrder_ == Order_) ShownOrder_.reset();
+  UpdateKeysSubjects();
   // Keys take memory that only an order by subject uses; a later one makes
-  // them again.
+  // them again (until the re-sort, merges by a subject order the list is
+  // still in compare unkeyed subjects directly).
   if (Order_.UsesSubject()) return;
   for (std::int32_t i = 0; i < RawCount(); ++i)
     if (auto* item = static_cast<TMesgItem*>(RawItems(i))) item->DropSubjectKey();
   for (const auto& item : Loaded_) item->DropSubjectKey();
+}
+
+void TMesgItems::UpdateKeysSubjects() {
+  KeysSubjects_.store(Order_.UsesSubject() || (ShownOrder_ && ShownOrder_->UsesSubject()),
+                      std::memory_order_release);
 }
 
 TMesgSortOrder TMesgItems::SortOrder() const {
@@ -298,12 +342,175 @@ bool TMesgItems::OrdersByFields(const TSyncItem* item) const {
 
 void TMesgItems::Sort() {
   TWriteLock write(Lock());
+  EndSortJob();  // this order replaces whatever a worker would swap in
+  ShownOrder_.reset();
+  UpdateKeysSubjects();
   if (RawCount() < 2) return;
   const bool byFields = OrdersByFields(static_cast<TSyncItem*>(RawItems(0)));
   // A subclass's own order may compare subjects too.
   if (Order_.UsesSubject() || !byFields) UpdateSubjectKeys();
-  if (!byFields) return TVirtItems::Sort();
-  ReorderRaw([this](std::vector<TObject*>& list) { Order_.Sort(list); });
+  if (byFields)
+    ReorderRaw([this](std::vector<TObject*>& list) { Order_.Sort(list); });
+  else
+    TVirtItems::Sort();
+  Reordered();
+}
+
+void TMesgItems::Resort() {
+  bool background;
+  {
+    TReadLock read(Lock());
+    background = HasView() && RawCount() >= kBackgroundSortFrom &&
+                 OrdersByFields(static_cast<TSyncItem*>(RawItems(0)));
+  }
+  std::shared_ptr<TSortJob> job;
+  {
+    TWriteLock write(Lock());
+    EndSortJob();
+    if (background) SortJob_ = job = std::make_shared<TSortJob>(Order_);
+  }
+  if (job) {
+    try {
+      // One worker at a time: a new one first waits for the one it
+      // supersedes, which stops at its next check.
+      SortThread_ = std::jthread([this, job, previous = std::move(SortThread_)]() mutable {
+        if (previous.joinable()) previous.join();
+        RunSortJob(*job);
+      });
+      return;
+    } catch (const std::system_error&) {
+      TWriteLock write(Lock());
+      EndSortJob();  // no thread to be had: sorted here
+    }
+  }
+  Sort();
+}
+
+bool TMesgItems::SortPending() const {
+  TReadLock read(Lock());
+  return SortJob_ != nullptr;
+}
+
+void TMesgItems::RunSortJob(TSortJob& job) {
+  try {
+    std::vector<TObject*> snapshot;
+    {
+      TWriteLock write(Lock());
+      if (job.Cancelled) return;
+      snapshot.resize(static_cast<std::size_t>(RawCount()));
+      for (std::size_t i = 0; i < snapshot.size(); ++i)
+        snapshot[i] = RawItems(static_cast<std::int32_t>(i));
+      job.Snapshotted = true;
+    }
+    // Items that leave the list from here on are held by the job, so every
+    // pointer of the snapshot stays valid while the job runs.
+    const std::size_t n = snapshot.size();
+    TMesgSortKeys keys(job.Order, n, false);
+    for (std::size_t begin = 0; begin < n; begin += kSortSlice) {
+      TReadLock read(Lock());
+      if (job.Cancelled) return;
+      for (std::size_t i = begin; i < std::min(n, begin + kSortSlice); ++i)
+        keys.Read(i, static_cast<const TMesgItem&>(*snapshot[i]));
+    }
+    keys.Make(&job.Cancelled);
+    KeepSubjectKeys(job, snapshot, keys);
+    const std::vector<std::uint32_t> places = job.Order.Sort(keys, &job.Cancelled);
+    std::vector<TObject*> sorted(n);
+    for (std::size_t i = 0; i < n; ++i) sorted[i] = snapshot[places[i]];
+    std::lock_guard guard(job.Mutex);
+    job.Sorted = std::move(sorted);
+    job.Done = true;
+  } catch (const ESortCancelled&) {
+    return;
+  } catch (...) {
+    std::lock_guard guard(job.Mutex);
+    job.Failed = job.Done = true;
+  }
+  PostToView(WM_ITEMS_SORTED);
+}
+
+void TMesgItems::KeepSubjectKeys(const TSortJob& job, const std::vector<TObject*>& snapshot,
+                                 const TMesgSortKeys& keys) {
+  if (!job.Order.UsesSubject()) return;
+  for (std::size_t begin = 0; begin < snapshot.size(); begin += kSortSlice) {
+    TWriteLock write(Lock());
+    if (job.Cancelled) return;
+    for (std::size_t i = begin; i < std::min(snapshot.size(), begin + kSortSlice); ++i) {
+      auto& item = static_cast<TMesgItem&>(*snapshot[i]);
+      if (keys.MadeSubject(i) && item.SubjectKeyStale() && item.Subject() == keys.SubjectText(i))
+        item.SetSubjectKey(keys.Subject(i));
+    }
+  }
+}
+
+bool TMesgItems::ApplySorted() {
+  TWriteLock write(Lock());
+  const std::shared_ptr<TSortJob> job = SortJob_;
+  if (!job) return false;
+  std::vector<TObject*> sorted;
+  bool failed;
+  {
+    std::lock_guard guard(job->Mutex);
+    if (!job->Done) return false;
+    sorted = std::move(job->Sorted);
+    failed = job->Failed;
+  }
+  // Items that left or changed since the snapshot leave the sorted order;
+  // those that joined or changed are merged into it.
+  std::unordered_set<const TObject*> held(job->Held.begin(), job->Held.end());
+  std::unordered_set<const TObject*> gone(held);
+  gone.insert(job->Changed.begin(), job->Changed.end());
+  if (!gone.empty()) std::erase_if(sorted, [&](const TObject* p) { return gone.contains(p); });
+  std::vector<TObject*> joined;
+  std::unordered_set<const TObject*> seen;
+  for (const auto* list : {&job->Joined, &job->Changed})
+    for (TObject* p : *list)
+      if (!held.contains(p) && seen.insert(p).second) joined.push_back(p);
+  EndSortJob();
+  // An item that left and joined again is missed above: then, as after a
+  // failed sort, the list is sorted here, so that nothing is lost or shown
+  // twice.
+  if (failed || sorted.size() + joined.size() != static_cast<std::size_t>(RawCount())) {
+    Sort();
+    return true;
+  }
+  if (job->Order.UsesSubject())
+    for (TObject* p : joined) static_cast<TMesgItem*>(p)->UpdateSubjectKey();
+  job->Order.Sort(joined);
+  MergeOrderedInto(sorted, joined, [&](const TObject* a, const TObject* b) {
+    return job->Order.Compare(static_cast<const TMesgItem&>(*a),
+                              static_cast<const TMesgItem&>(*b)) < 0;
+  });
+  ReorderRaw([&](std::vector<TObject*>& list) { list.swap(sorted); });
+  // A newer order set without a re-sort stays to come.
+  ShownOrder_.reset();
+  if (!(job->Order == Order_)) ShownOrder_ = job->Order;
+  UpdateKeysSubjects();
+  Reordered();
+  return true;
+}
+
+void TMesgItems::EndSortJob() {
+  if (!SortJob_) return;
+  SortJob_->Cancelled = true;
+  for (TSyncItem* item : SortJob_->Held) item->Release();
+  SortJob_.reset();
+}
+
+void TMesgItems::Notify(TObject* p, TListNotification action) {
+  TrackForSort(p, action);
+  TVirtItems::Notify(p, action);
+}
+
+void TMesgItems::TrackForSort(TObject* p, TListNotification action) {
+  if (!SortJob_ || !SortJob_->Snapshotted) return;
+  if (action == TListNotification::Added) {
+    SortJob_->Joined.push_back(p);
+    return;
+  }
+  auto* item = static_cast<TSyncItem*>(p);
+  item->AddRef();
+  SortJob_->Held.push_back(item);
 }
 
 void TMesgItems::UpdateSubjectKeys() {
@@ -321,17 +528,19 @@ void TMesgItems::UpdateSubjectKeys() {
 
 void TMesgItems::MergeOrdered(std::vector<TObject*>& batch) {
   if (!OrdersByFields(static_cast<TSyncItem*>(batch.front()))) return MergeSorted(batch);
-  Order_.Sort(batch);
-  MergeRaw(batch, [this](const TObject* a, const TObject* b) {
-    return Order_.Compare(static_cast<const TMesgItem&>(*a), static_cast<const TMesgItem&>(*b)) < 0;
+  const TMesgOrder& order = ListOrder();
+  order.Sort(batch);
+  MergeRaw(batch, [&](const TObject* a, const TObject* b) {
+    return order.Compare(static_cast<const TMesgItem&>(*a), static_cast<const TMesgItem&>(*b)) < 0;
   });
 }
 
 std::int32_t TMesgItems::Reposition(std::int32_t i) {
   TWriteLock write(Lock());
   CheckIndex(i);
-  if (auto* item = static_cast<TMesgItem*>(RawItems(i)); item && Order_.UsesSubject())
-    item->UpdateSubjectKey();
+  auto* item = static_cast<TMesgItem*>(RawItems(i));
+  if (item && KeysSubjects()) item->UpdateSubjectKey();
+  if (item && SortJob_ && SortJob_->Snapshotted) SortJob_->Changed.push_back(item);
   return TVirtItems::Reposition(i);
 }
 
@@ -378,7 +587,7 @@ void TMesgItems::MergeBatch(std::vector<TObject*>& batch) {
   TWriteLock write(Lock());
   if (batch.empty()) return;
   // Keyed before they were added, unless the order changed since.
-  if (Order_.UsesSubject())
+  if (KeysSubjects())
     for (TObject* p : batch)
       if (!static_cast<TMesgItem*>(p)->SubjectKey()) static_cast<TMesgItem*>(p)->UpdateSubjectKey();
   MergeOrdered(batch);

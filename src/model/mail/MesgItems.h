@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "model/VirtItems.h"
@@ -99,6 +100,7 @@ class TMesgItem : public TVirtItem {
 
  private:
   friend class TMesgItems;
+  friend class TMesgSortKeys;
   void SetSubjectKey(TSubjectKey key);
   // Whether the key is missing or was made from another Subject.
   bool SubjectKeyStale() const;
@@ -146,7 +148,12 @@ class TMesgItems : public TVirtItems {
   // Inserts between two refreshes of the view's count during a load.
   static constexpr std::int32_t kInsertBatch = 129;
 
+  // A re-sort of this many items or more that a view shows runs on a
+  // worker: below it the sort takes a few milliseconds.
+  static constexpr std::int32_t kBackgroundSortFrom = 20000;
+
   TMesgItems() = default;
+  ~TMesgItems() override;
 
   TMesgItem* ItemAt(std::int32_t i) const;  // nil out of range
 
@@ -154,9 +161,11 @@ class TMesgItems : public TVirtItems {
   void Insert(std::int32_t i, TObject* p) override;
   std::int32_t Recount() override;
 
-  // Takes the write lock: loaders compare under it.
+  // Takes the write lock: loaders compare under it. The list keeps the
+  // order it is in for its merges until Resort has re-sorted it.
   void SetSortOrder(TMesgSortOrder order);
-  // Whether items need subject keys: the order compares subjects.
+  // Whether items need subject keys: the order, or the one the list is
+  // still in, compares subjects.
   bool KeysSubjects() const { return KeysSubjects_.load(std::memory_order_acquire); }
   TMesgSortOrder SortOrder() const;
   // By the sort mode; ties by DateSent; InvertSort reverses both.
@@ -177,7 +186,20 @@ class TMesgItems : public TVirtItems {
   // The drag data of the given rows, in order.
   virtual void PrepareDrag(const std::vector<std::int32_t>& rows, IMesgDragSink& sink);
   virtual void Refresh() {}
-  virtual void Resort() { Sort(); }
+  // Sorts by the order set last. A list of kBackgroundSortFrom items or
+  // more that a view shows is sorted on a worker over a snapshot of its
+  // order, keys read in short slices of the read lock, while the list stays
+  // in its old order and loaders go on merging into it; then the view is
+  // posted WM_ITEMS_SORTED and calls ApplySorted. A newer Resort supersedes
+  // a running one, whose result is dropped.
+  virtual void Resort();
+  // Main thread, on WM_ITEMS_SORTED: swaps in the worker's order, with the
+  // items that joined the list or changed meanwhile merged in and those
+  // that left it left out. False when nothing was swapped in (the sort was
+  // superseded or is still running).
+  bool ApplySorted();
+  // Whether a re-sort runs on a worker.
+  bool SortPending() const;
   virtual std::int32_t AddSorted(TMesgItem* item);
   // For loaders: the item joins the list with the next batch, merged in
   // whole. Until FlushLoaded it is neither counted nor shown.
@@ -232,7 +254,30 @@ class TMesgItems : public TVirtItems {
   // Reused by a loader for each entry; one loading thread at a time.
   TMimeMessage ScratchMessage;
 
+ protected:
+  void Notify(TObject* p, TListNotification action) override;
+  // For a Notify override that does not reach this class's: notes an item
+  // that joins or leaves the list while a worker sorts a snapshot of it,
+  // and keeps one that leaves alive until the sort ends.
+  void TrackForSort(TObject* p, TListNotification action);
+  // The list's order was replaced by a sort.
+  virtual void Reordered() {}
+
  private:
+  struct TSortJob;
+  // On the worker thread.
+  void RunSortJob(TSortJob& job);
+  // The subject keys the job made go to the items, which keeps later
+  // merges by subject fast.
+  void KeepSubjectKeys(const TSortJob& job, const std::vector<TObject*>& snapshot,
+                       const TMesgSortKeys& keys);
+  // Under the write lock: the running job, if any, is cancelled and its
+  // held items released.
+  void EndSortJob();
+  // The order the list's items are in, which merges follow.
+  const TMesgOrder& ListOrder() const { return ShownOrder_ ? *ShownOrder_ : Order_; }
+  void UpdateKeysSubjects();
+
   void CountInserted(std::int32_t count);
   // Makes the stale subject keys of all items, on two threads for many;
   // under the write lock.
@@ -251,7 +296,11 @@ class TMesgItems : public TVirtItems {
   std::vector<std::unique_ptr<TMesgItem>> Loaded_;  // under the write lock
   TMesgSortOrder SortOrder_;                        // written under the write lock
   TMesgOrder Order_;                                // SortOrder_'s comparison
-  std::atomic<bool> KeysSubjects_{true};            // Order_.UsesSubject(), read unlocked
+  // The order the list is still in, until a re-sort: under the write lock.
+  std::optional<TMesgOrder> ShownOrder_;
+  std::shared_ptr<TSortJob> SortJob_;     // under the write lock
+  std::jthread SortThread_;               // main thread only
+  std::atomic<bool> KeysSubjects_{true};  // see KeysSubjects(); read unlocked
   // Atomic: Recount rewrites them under the read lock, which two readers
   // may hold at once.
   std::array<std::atomic<std::int32_t>, static_cast<std::size_t>(TFlagCounter::Count_)>

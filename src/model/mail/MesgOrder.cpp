@@ -32,27 +32,43 @@ bool IsAddressColumn(TMailColumnType type) {
   return type == mcFromEmail || type == mcToEmail;
 }
 
-std::string_view NameOf(const TMesgItem& item, TMailColumnType type) {
-  return type == mcFromRealName ? item.FromRealName() : item.ToRealName();
+// The field's value where it orders as CompareByField does, for the
+// columns that are neither texts nor the subject.
+double NumberOf(const TMesgItem& item, TMailColumnType type) {
+  const auto has = [&](TMesgFlags flag) { return (item.Flags & flag) != 0 ? 1.0 : 0.0; };
+  switch (type) {
+    case mcDateSent: return item.DateSent;
+    case mcDateReceived: return item.DateReceived;
+    case mcSize: return static_cast<double>(item.Size);
+    case mcPriority: return -static_cast<double>(item.Priority);
+    case mcAttachment: return has(mfAttachment);
+    case mcSeen: return -has(mfSeen);
+    case mcDraft: return has(mfDraft);
+    case mcAnswered: return -has(mfAnswered);
+    case mcFlagged: return has(mfFlagged);
+    default: return 0;
+  }
 }
 
-std::string_view AddressOf(const TMesgItem& item, TMailColumnType type) {
-  return type == mcFromEmail ? item.FromEMail() : item.ToEmail();
+std::string TextOf(const TMesgItem& item, TMailColumnType type) {
+  switch (type) {
+    case mcFromRealName: return std::string(item.FromRealName());
+    case mcToRealName: return std::string(item.ToRealName());
+    case mcFromEmail:
+    case mcToEmail: {
+      // Small ASCII letters: bytes then order as CompareByField's addresses.
+      std::string address(type == mcFromEmail ? item.FromEMail() : item.ToEmail());
+      for (char& c : address)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      return address;
+    }
+    default: return {};
+  }
 }
 
-// One item as the sort sees it. Prefix, when Prefixed, is the head of the
-// first field's key (KeyHead): two different heads decide without reading
-// further.
-// Subject: the item's subject key when the first field is the subject.
-// Index, the item's place before the sort, keeps equal items in their order.
-struct TSortEntry {
-  std::array<std::uint64_t, 2> Prefix;
-  double DateSent;
-  const TMesgItem* Item;
-  const TSubjectKey* Subject;
-  std::uint32_t Index;
-  bool Prefixed;
-};
+void CheckCancelled(const std::atomic<bool>* cancelled) {
+  if (cancelled && cancelled->load(std::memory_order_relaxed)) throw ESortCancelled();
+}
 
 }  // namespace
 
@@ -101,52 +117,39 @@ int TMesgOrder::Compare(const TMesgItem& a, const TMesgItem& b) const {
 void TMesgOrder::Sort(std::vector<TObject*>& items) const {
   const std::size_t n = items.size();
   if (n < 2) return;
-  // Names compare by the user's collation: their collation keys are made
-  // once here instead of collating twice per comparison.
-  std::vector<std::vector<std::string>> nameKeys(Columns_.size());
-  for (std::size_t c = 0; c < Columns_.size(); ++c)
-    if (IsNameColumn(Columns_[c])) nameKeys[c].resize(n);
-  std::vector<TSortEntry> entries(n);
-  const TMailColumnType first = Columns_.empty() ? mcDateSent : Columns_.front();
-  InHalves(n, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      const auto& item = static_cast<const TMesgItem&>(*items[i]);
-      for (std::size_t c = 0; c < Columns_.size(); ++c)
-        if (IsNameColumn(Columns_[c]))
-          nameKeys[c][i] = CollationKey(Utf8ToWide(NameOf(item, Columns_[c])));
-      TSortEntry& entry = entries[i];
-      entry = {{}, item.DateSent, &item, nullptr, static_cast<std::uint32_t>(i), false};
-      if (first == mcSubject) {
-        // An empty subject compares by its whole key, which the prefix of
-        // the rest does not stand for.
-        entry.Subject = item.SubjectKey();
-        entry.Prefixed = entry.Subject && !entry.Subject->Empty;
-        if (entry.Prefixed) entry.Prefix = entry.Subject->RestHead;
-      } else if (IsNameColumn(first)) {
-        entry.Prefix = KeyHead(nameKeys[0][i]);
-        entry.Prefixed = true;
-      } else if (IsAddressColumn(first)) {
-        entry.Prefix = KeyHead(AddressOf(item, first), true);
-        entry.Prefixed = true;
-      }
-    }
-  });
+  TMesgSortKeys keys(*this, n, true);
+  for (std::size_t i = 0; i < n; ++i) keys.Read(i, static_cast<const TMesgItem&>(*items[i]));
+  keys.Make();
+  std::vector<TObject*> sorted(n);
+  const std::vector<std::uint32_t> places = Sort(keys);
+  for (std::size_t i = 0; i < n; ++i) sorted[i] = items[places[i]];
+  items.swap(sorted);
+}
 
-  const auto compareFields = [&](const TSortEntry& a, const TSortEntry& b) {
-    for (std::size_t c = 0; c < Columns_.size(); ++c) {
-      const int r = c == 0 && a.Subject && b.Subject ? CompareSubjectKeys(*a.Subject, *b.Subject)
-                    : IsNameColumn(Columns_[c])
-                        ? ThreeWay(nameKeys[c][a.Index].compare(nameKeys[c][b.Index]), 0)
-                        : CompareByField(*a.Item, *b.Item, Columns_[c]);
+std::vector<std::uint32_t> TMesgOrder::Sort(const TMesgSortKeys& keys,
+                                            const std::atomic<bool>* cancelled) const {
+  using TEntry = TMesgSortKeys::TEntry;
+  const std::size_t n = keys.Size();
+  const auto compareFields = [&](const TEntry& a, const TEntry& b) {
+    for (const TMesgSortKeys::TField& field : keys.Fields_) {
+      int r;
+      if (field.Type == mcSubject)
+        r = CompareSubjectKeys(keys.Subject(a.Index), keys.Subject(b.Index));
+      else if (!field.Texts.empty())
+        r = ThreeWay(field.Texts[a.Index].compare(field.Texts[b.Index]), 0);
+      else
+        r = ThreeWay(field.Numbers[a.Index], field.Numbers[b.Index]);
       if (r != 0) return r;
     }
     return ThreeWay(a.DateSent, b.DateSent);
   };
-  const auto less = [&](const TSortEntry& a, const TSortEntry& b) {
+  const auto less = [&](const TEntry& a, const TEntry& b) {
+    CheckCancelled(cancelled);
     if (a.Prefixed && b.Prefixed && a.Prefix != b.Prefix) return (a.Prefix < b.Prefix) != Invert_;
     if (const int r = compareFields(a, b); r != 0) return Invert_ ? r > 0 : r < 0;
     return a.Index < b.Index;
   };
+  std::vector<TEntry> entries = keys.Entries_;
   // With the index as the last key no two entries are equal, so the order
   // is the stable one whichever way it is reached.
   InHalves(n, [&](std::size_t begin, std::size_t end) {
@@ -156,9 +159,81 @@ void TMesgOrder::Sort(std::vector<TObject*>& items) const {
   if (n >= kTwoThreadsFrom)
     std::inplace_merge(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(n / 2),
                        entries.end(), less);
-  std::vector<TObject*> sorted(n);
-  for (std::size_t i = 0; i < n; ++i) sorted[i] = items[entries[i].Index];
-  items.swap(sorted);
+  std::vector<std::uint32_t> places(n);
+  for (std::size_t i = 0; i < n; ++i) places[i] = entries[i].Index;
+  return places;
+}
+
+// ---- TMesgSortKeys ----
+
+TMesgSortKeys::TMesgSortKeys(const TMesgOrder& order, std::size_t n, bool borrowSubjects)
+    : Entries_(n), Borrow_(borrowSubjects), UsesSubject_(order.UsesSubject()) {
+  for (const TMailColumnType type : order.Columns()) {
+    TField& field = Fields_.emplace_back(TField{type, {}, {}});
+    if (IsNameColumn(type) || IsAddressColumn(type))
+      field.Texts.resize(n);
+    else if (type != mcSubject)
+      field.Numbers.resize(n);
+  }
+  if (UsesSubject_) {
+    Subjects_.resize(n);
+    if (!Borrow_) OwnSubjects_.resize(n);
+  }
+}
+
+void TMesgSortKeys::Read(std::size_t i, const TMesgItem& item) {
+  TEntry& entry = Entries_[i];
+  entry.DateSent = item.DateSent;
+  entry.Index = static_cast<std::uint32_t>(i);
+  for (TField& field : Fields_) {
+    if (!field.Texts.empty())
+      field.Texts[i] = TextOf(item, field.Type);
+    else if (!field.Numbers.empty())
+      field.Numbers[i] = NumberOf(item, field.Type);
+  }
+  if (!UsesSubject_) return;
+  if (const TSubjectKey* key = item.SubjectKey(); key && !item.SubjectKeyStale()) {
+    if (Borrow_) {
+      Subjects_[i] = key;
+    } else {
+      OwnSubjects_[i] = *key;
+      Subjects_[i] = &OwnSubjects_[i];
+    }
+    return;
+  }
+  if (SubjectTexts_.empty()) {
+    SubjectTexts_.resize(Size());
+    Made_.resize(Size());
+    if (OwnSubjects_.empty()) OwnSubjects_.resize(Size());
+  }
+  SubjectTexts_[i] = item.Subject();
+  Made_[i] = true;
+}
+
+void TMesgSortKeys::Make(const std::atomic<bool>* cancelled) {
+  InHalves(Size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      if ((i & 1023) == 0) CheckCancelled(cancelled);
+      if (MadeSubject(i)) {
+        OwnSubjects_[i] = MakeSubjectKey(Utf8ToWide(SubjectTexts_[i]));
+        Subjects_[i] = &OwnSubjects_[i];
+      }
+      for (TField& field : Fields_)
+        if (IsNameColumn(field.Type)) field.Texts[i] = CollationKey(Utf8ToWide(field.Texts[i]));
+      TEntry& entry = Entries_[i];
+      if (Fields_.empty()) continue;
+      const TField& first = Fields_.front();
+      if (first.Type == mcSubject) {
+        // An empty subject compares by its whole key, which the prefix of
+        // the rest does not stand for.
+        entry.Prefixed = !Subjects_[i]->Empty;
+        if (entry.Prefixed) entry.Prefix = Subjects_[i]->RestHead;
+      } else if (!first.Texts.empty()) {
+        entry.Prefix = KeyHead(first.Texts[i]);
+        entry.Prefixed = true;
+      }
+    }
+  });
 }
 
 }  // namespace quenby

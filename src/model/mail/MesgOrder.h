@@ -1,16 +1,23 @@
 #pragma once
 // The order of a message list as one comparison of two items that needs
 // neither a lock (the caller holds the list's) nor a virtual call, and the
-// stable sort that reads every item's keys once into a flat array.
+// stable sort over the items' keys read once into flat arrays.
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "model/SyncList.h"
 #include "model/mail/MailColumns.h"
+#include "text/Subjects.h"
 
 namespace quenby {
+
+class TMesgItem;
 
 // How a collection orders its items. Set on the main thread, or before a
 // load, and followed by Resort.
@@ -24,6 +31,14 @@ struct TMesgSortOrder {
 // on a thread of its own. Whatever either half raises is raised here.
 void InHalves(std::size_t n, const std::function<void(std::size_t, std::size_t)>& work);
 
+// Raised by a sort whose cancel flag was set.
+class ESortCancelled : public std::runtime_error {
+ public:
+  ESortCancelled() : std::runtime_error("sort cancelled") {}
+};
+
+class TMesgSortKeys;
+
 class TMesgOrder {
  public:
   TMesgOrder() : TMesgOrder(TMesgSortOrder{}) {}
@@ -34,15 +49,75 @@ class TMesgOrder {
   // Whether the order compares subjects, which is when items need their
   // subject keys.
   bool UsesSubject() const { return UsesSubject_; }
+  const std::vector<TMailColumnType>& Columns() const { return Columns_; }
+  bool operator==(const TMesgOrder&) const = default;
 
   // Stable, by Compare. Every element is a TMesgItem; their subject keys are
   // made when UsesSubject. A large list is sorted on two threads.
   void Sort(std::vector<TObject*>& items) const;
+  // The places of keys' items in this order, stable, reading no item: the
+  // first is the index of the item that comes first. Raises ESortCancelled
+  // once cancelled (if given) turns true.
+  std::vector<std::uint32_t> Sort(const TMesgSortKeys& keys,
+                                  const std::atomic<bool>* cancelled = nullptr) const;
 
  private:
   std::vector<TMailColumnType> Columns_;  // before the DateSent tie-break
   bool Invert_ = false;
   bool UsesSubject_ = false;
+};
+
+// The fields an order compares, read from the items once, so that sorting
+// them touches no item: a sort can run while other threads change the list.
+class TMesgSortKeys {
+ public:
+  // For n items. borrowSubjects: the items' own subject keys are pointed
+  // at, for a caller that holds the list's lock until the sort is done;
+  // else they are copied.
+  TMesgSortKeys(const TMesgOrder& order, std::size_t n, bool borrowSubjects);
+
+  std::size_t Size() const { return Entries_.size(); }
+  // Copies item i's fields; the caller holds the list's read lock.
+  void Read(std::size_t i, const TMesgItem& item);
+  // The collation and subject keys of what Read copied, off any lock; on
+  // two threads for many. Raises ESortCancelled once cancelled turns true.
+  void Make(const std::atomic<bool>* cancelled = nullptr);
+  // The subject key of item i; after Make.
+  const TSubjectKey& Subject(std::size_t i) const { return *Subjects_[i]; }
+  // Whether Make made item i's subject key because its own was missing or
+  // stale: the list may keep it.
+  bool MadeSubject(std::size_t i) const { return !SubjectTexts_.empty() && Made_[i]; }
+  // The subject a made key was made from.
+  const std::string& SubjectText(std::size_t i) const { return SubjectTexts_[i]; }
+
+ private:
+  friend class TMesgOrder;
+  // One item as the sort sees it. Prefix, when Prefixed, is the head of the
+  // first field's key (KeyHead): two different heads decide without
+  // reading further. Index, the item's place before the sort, keeps equal
+  // items in their order.
+  struct TEntry {
+    std::array<std::uint64_t, 2> Prefix{};
+    double DateSent = 0;
+    std::uint32_t Index = 0;
+    bool Prefixed = false;
+  };
+  // A compared field: texts (name collation keys, addresses in small
+  // ASCII letters) or numbers; subjects live apart.
+  struct TField {
+    TMailColumnType Type;
+    std::vector<std::string> Texts;
+    std::vector<double> Numbers;
+  };
+
+  std::vector<TEntry> Entries_;
+  std::vector<TField> Fields_;  // Columns_ of the order, in its order
+  bool Borrow_;
+  bool UsesSubject_;
+  std::vector<const TSubjectKey*> Subjects_;
+  std::vector<TSubjectKey> OwnSubjects_;   // copied or made, by item
+  std::vector<std::string> SubjectTexts_;  // subjects whose key Make makes
+  std::vector<bool> Made_;                 // by item: a key from SubjectTexts_
 };
 
 }  // namespace quenby

@@ -124,7 +124,7 @@ void TMesgListView::SetColumns(const TMailColumnsList& columns) {
   if (SortColumn_ && MailColumns_.IndexOfColumn(*SortColumn_) < 0) SortColumn_.reset();
   RebuildHeader();
   ApplySortOrder();
-  if (MessageSort_ == msColumns) MesgItems().Resort();
+  if (MessageSort_ == msColumns) ResortKeepingSelection();
   RedrawVisible();
 }
 
@@ -159,10 +159,7 @@ void TMesgListView::HeaderDragged() {
   }
   MailColumns_.Assign(reordered);
   ApplySortOrder();
-  if (MessageSort_ == msColumns) {
-    MesgItems().Resort();
-    RedrawVisible();
-  }
+  if (MessageSort_ == msColumns) ResortKeepingSelection();
   UpdateSortIndicator();
 }
 
@@ -225,8 +222,8 @@ void TMesgListView::UpdateSortIndicator() {
 
 void TMesgListView::ResortKeepingSelection() {
   ApplySortOrder();
-  MesgItems().Resort();
-  Reselect();
+  // A large list is sorted on a worker: WM_ITEMS_SORTED brings the result.
+  KeepSelection([this] { MesgItems().Resort(); });
   RedrawVisible();
 }
 
@@ -496,6 +493,10 @@ void TMesgListView::customEvent(QEvent* event) {
   try {
     switch (static_cast<int>(event->type())) {
       case WM_ITEMS_REFRESH: MesgItems().Refresh(); return;
+      case WM_ITEMS_SORTED:
+        KeepSelection([this] { MesgItems().ApplySorted(); });
+        RedrawVisible();
+        return;
       case WM_DRAG_DONE: {
         const auto* e = static_cast<const TMesgNotifyEvent*>(event);
         DragDone(e->First, e->Second);

@@ -138,8 +138,8 @@ class TMesgListView : public TVirtualListView,
   void HeaderClicked(int logical);
   void ApplyHeaderSort(const THeaderSort& sort);
   void UpdateSortIndicator();
-  // After a change of the sort settings: the new order, the same message
-  // selected.
+  // After a change of the sort settings: the new order, at once or when the
+  // collection's worker is done, with the same messages selected.
   void ResortKeepingSelection();
   std::vector<std::int32_t> SelectedRows() const;
   // Fills the service's sink and DragList from the selection.

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -233,6 +234,54 @@ TEST_F(MesgListViewTest, BothSortSettingsTogetherSortOnce) {
   EXPECT_EQ(Items->Resorted, 1) << "unchanged: no sort";
   View.SetSortOrder(msDateSent, false);
   EXPECT_EQ(Items->Resorted, 2);
+}
+
+// A list too long to sort between two events is sorted on a worker: the
+// window goes on answering and shows the old order until the new one is
+// swapped in, the same messages selected and focused; a header click takes
+// the same way.
+TEST_F(MesgListViewTest, ALongListSortsOnAWorkerAndKeepsTheSelection) {
+  View.SetMessageSort(msDateSent);
+  constexpr int kCount = TMesgItems::kBackgroundSortFrom + 2000;
+  for (int i = 0; i < kCount; ++i) {
+    auto item = std::make_unique<TKeyedItem>(Items, std::string());
+    item->SetSubject("m" + std::to_string(100000 + i * 7919 % kCount));
+    item->DateSent = i;
+    Items->AddLoaded(std::move(item));
+  }
+  Items->FlushLoaded();
+  Sync();
+  ASSERT_EQ(View.Count(), kCount);
+  Select({5, 6, 900});
+  View.selectionModel()->setCurrentIndex(View.model()->index(6, 0), QItemSelectionModel::NoUpdate);
+  const auto selected = [&] {
+    std::set<std::string> subjects;
+    for (int row = 0; row < View.Count(); ++row)
+      if (View.IsSelected(row)) subjects.insert(Cell(row, 0).toStdString());
+    return subjects;
+  };
+  const std::set<std::string> before = selected();
+  const QString focused = Cell(6, 0), first = Cell(0, 0);
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ticks += Items->SortPending() ? 1 : 0; });
+  tick.start(1);
+
+  View.SetSortOrder(msSubject, true);
+  EXPECT_TRUE(Items->SortPending());
+  EXPECT_EQ(Cell(0, 0), first) << "the old order shows meanwhile";
+  ASSERT_TRUE(WaitFor([&] { return !Items->SortPending(); }, 120000));
+  EXPECT_GT(ticks, 0) << "events were handled while the worker sorted";
+  EXPECT_EQ(Cell(0, 0), QString::fromStdString("m" + std::to_string(100000 + kCount - 1)));
+  EXPECT_EQ(selected(), before);
+  EXPECT_EQ(Cell(View.currentIndex().row(), 0), focused);
+
+  View.ClickHeader(0);  // by subject, now ascending
+  EXPECT_TRUE(Items->SortPending());
+  ASSERT_TRUE(WaitFor([&] { return !Items->SortPending(); }, 120000));
+  EXPECT_EQ(Cell(0, 0), QStringLiteral("m100000"));
+  EXPECT_EQ(selected(), before);
+  EXPECT_EQ(Cell(View.currentIndex().row(), 0), focused);
 }
 
 TEST_F(MesgListViewTest, AHeaderDraggedByTheUserReordersTheColumnsAndTheirSort) {
