@@ -494,7 +494,10 @@ void TMesgListView::customEvent(QEvent* event) {
     switch (static_cast<int>(event->type())) {
       case WM_ITEMS_REFRESH: MesgItems().Refresh(); return;
       case WM_ITEMS_SORTED:
-        KeepSelection([this] { MesgItems().ApplySorted(); });
+        // The search filter's rows follow the new order too.
+        KeepSelection([this] {
+          if (MesgItems().ApplySorted()) Items().SyncViewCount();
+        });
         RedrawVisible();
         return;
       case WM_DRAG_DONE: {
