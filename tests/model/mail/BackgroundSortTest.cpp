@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -50,7 +51,7 @@ constexpr int kItems = TMesgItems::kBackgroundSortFrom + 1000;
 std::unique_ptr<TTextMesgItem> NewItem(TMesgItems& items, int i) {
   auto item = std::make_unique<TTextMesgItem>(&items, std::to_string(i));
   item->SetSubject("subject " + std::to_string(i * 7919 % 1000));
-  item->SetFromRealName("Sender " + std::to_string(i * 104729 % 97));
+  item->SetFromRealName("Sender " + std::to_string(std::int64_t{i} * 104729 % 97));
   item->DateSent = i * 31 % 5000;
   return item;
 }
