@@ -115,7 +115,7 @@ TEST_F(ExplorerSearchTest, TypingNarrowsTheListToTheFolderHitsAndClearingRestore
       [&] { return PaneText(window).startsWith(QStringLiteral("Subject: Invoice")); }));
 
   // A search FTS5 rejects says why and filters nothing.
-  Search(window, QStringLiteral("\"unclosed"));
+  Search(window, QStringLiteral("order OR"));
   ASSERT_TRUE(test::WaitFor([&] { return window->MesgList()->Count() == 4; }));
   EXPECT_TRUE(window->statusBar()->currentMessage().contains(QStringLiteral("cannot be run")))
       << window->statusBar()->currentMessage().toStdString();
