@@ -136,14 +136,6 @@ TTriForm::TTriForm(TManagerForm& manager, const TExplorerContext& context)
   Search_->OnMessage = [this](const QString& text) {
     statusBar()->showMessage(text, kExportNoticeMs);
   };
-  auto* findField = new QAction(this);
-  findField->setObjectName(QStringLiteral("ASearchField"));
-  findField->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F")));
-  addAction(findField);
-  connect(findField, &QAction::triggered, this, [this] {
-    Search_->Field()->setFocus(Qt::ShortcutFocusReason);
-    Search_->Field()->selectAll();
-  });
   BuildMenus();
   Speech_ = std::make_unique<TExplorerSpeech>(
       *this, *MesgList_, [this] { return Pane_ ? Pane_->Widget() : nullptr; },
@@ -194,6 +186,12 @@ void TTriForm::BuildMenus() {
           this, [this] { SelectRelative(-1); });
   connect(AddAction(view, "aNextMesg", QKeySequence(QStringLiteral("Ctrl+."))), &QAction::triggered,
           this, [this] { SelectRelative(1); });
+  view->addSeparator();
+  connect(AddAction(view, "ASearchField", QKeySequence(QStringLiteral("Ctrl+Shift+F"))),
+          &QAction::triggered, this, [this] {
+            Search_->Field()->setFocus(Qt::ShortcutFocusReason);
+            Search_->Field()->selectAll();
+          });
 
   QMenu* speak = AddMenu(nullptr, "SpeakMenu");
   const std::pair<const char*, const char*> speakItems[] = {
@@ -382,9 +380,14 @@ void TTriForm::contextMenuEvent(QContextMenuEvent* event) {
 void TTriForm::UpdateStatusBar() {
   TCommonForm::UpdateStatusBar();
   const auto [count, unseen] = StatusCounts(Items());
+  // While a search narrows the list, the hits are counted against all.
   if (ShowStatusBar())
     StatusPanel(0)->setText(ToQString(
-        FormatText(LangText(lang::mesg_expl::StatusBar), {TFormatArg(count), TFormatArg(unseen)})));
+        MesgList_->RowFilterActive()
+            ? FormatText(LangText(lang::search::HitCount),
+                         {TFormatArg(MesgList_->Count()), TFormatArg(count), TFormatArg(unseen)})
+            : FormatText(LangText(lang::mesg_expl::StatusBar),
+                         {TFormatArg(count), TFormatArg(unseen)})));
   if (Tree_ && Store_) Store_->SetSelectedUnread(Tree_, unseen);
   if (Progress_) Progress_->Watch();
 }

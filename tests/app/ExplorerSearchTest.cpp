@@ -2,7 +2,9 @@
 // the index in a cache folder of the test's own.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTest>
 #include <cstdlib>
@@ -89,11 +91,21 @@ TEST_F(ExplorerSearchTest, TypingNarrowsTheListToTheFolderHitsAndClearingRestore
       test::WaitFor([&] { return window->MesgList()->Count() == 4 && !window->Loading(); }));
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  // The View menu offers the field, with its shortcut.
+  const auto* menu = window->findChild<QMenu*>(QStringLiteral("ViewMenu"));
+  const auto* item = window->findChild<QAction*>(QStringLiteral("ASearchField"));
+  ASSERT_TRUE(menu && item);
+  EXPECT_TRUE(menu->actions().contains(item));
+  EXPECT_EQ(item->text(), QStringLiteral("&Find messages"));
+  EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F")));
   QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_TRUE(window->Search()->Field()->hasFocus());
 
   Search(window, QStringLiteral("order 4711"));
   ASSERT_TRUE(test::WaitFor([&] { return window->MesgList()->Count() == 2; }, 30000));
+  EXPECT_TRUE(test::WaitFor([&] {
+    return window->StatusPanel(0)->text().startsWith(QStringLiteral("Found: 2 of 4 messages"));
+  })) << window->StatusPanel(0)->text().toStdString();
   window->MesgList()->SetSortOrder(msSubject, false);
   ASSERT_TRUE(test::WaitFor([&] {
     return RowKeys(window) == std::vector<std::string>{"m4.eml", "m1.eml"};
@@ -129,6 +141,9 @@ TEST_F(ExplorerSearchTest, TypingNarrowsTheListToTheFolderHitsAndClearingRestore
 
   window->Search()->Field()->clear();
   ASSERT_TRUE(test::WaitFor([&] { return window->MesgList()->Count() == 2; }));
+  EXPECT_TRUE(test::WaitFor([&] {
+    return window->StatusPanel(0)->text().startsWith(QStringLiteral("Messages: 2"));
+  })) << window->StatusPanel(0)->text().toStdString();
 }
 
 }  // namespace
