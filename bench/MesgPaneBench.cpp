@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
       const TClock clock;
       quenby::TMimeMessage message;
       message.Parse(text, false);
-      editor.LoadMesg(message, text);
+      editor.LoadMesg(message, text, false);
       QApplication::processEvents();
       shown.Take(clock);
       const qint64 from = ticks.Now();

@@ -27,6 +27,7 @@
 #include "platform/Version.h"
 #include "settings/GlobStrings.h"
 #include "settings/LanguageKeys.h"
+#include "stores/DigestParser.h"
 #include "text/MesgUtils.h"
 #include "text/MimeMessage.h"
 
@@ -193,7 +194,11 @@ bool TCommonForm::ShowItemInPane(TMesgItem* item, IMesgPane* pane) {
     ShowFailure(std::current_exception());
     return false;
   }
-  pane->LoadMesg(message, std::move(stored));
+  item->BeginRead();
+  // The same rule by which the explorer opens it as a list of its messages.
+  const bool digest = IsDigestSubjectText(item->Subject());
+  item->EndRead();
+  pane->LoadMesg(message, std::move(stored), digest);
   item->BeginWrite();
   item->Flags |= mfSeen;
   // The list read the headers only; the whole message settles the flag.

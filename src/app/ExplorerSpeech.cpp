@@ -8,6 +8,7 @@
 
 #include "app/QtSpeechDispatcher.h"
 #include "app/SpeechDialogs.h"
+#include "controls/MenuNote.h"
 #include "controls/MessageForm.h"
 #include "model/MultiReadSync.h"
 #include "model/mail/MesgItems.h"
@@ -92,10 +93,7 @@ void TExplorerSpeech::UpdateActions() {
     if (QAction* action = Action(name)) action->setEnabled(on);
   QString why;
   if (Options_) why = Q(SpeechUnavailableReason(*Options_));
-  if (QAction* item = Action("ASpeechState")) {
-    item->setText(QString(why).replace(QLatin1Char('&'), QLatin1String("&&")));
-    item->setVisible(!why.isEmpty());
-  }
+  if (QAction* item = Action("ASpeechState")) SetMenuNote(item, why);
   if (QAction* start = Action("AStartSpeak")) start->setStatusTip(why);
 }
 

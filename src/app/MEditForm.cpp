@@ -2,10 +2,13 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardPaths>
+#include <filesystem>
 
 #include "app/ManagerForm.h"
 #include "app/MesgEditor.h"
@@ -20,6 +23,7 @@
 #include "platform/Paths.h"
 #include "platform/RegularFile.h"
 #include "settings/FileDialogFilter.h"
+#include "settings/FormatText.h"
 #include "settings/GlobStrings.h"
 #include "settings/IniFiler.h"
 #include "settings/LanguageKeys.h"
@@ -30,6 +34,28 @@
 #include "text/MimeMessage.h"
 
 namespace quenby {
+
+namespace {
+
+QString DefaultSaveFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+bool MayReplaceFile(const std::string& path) {
+  const QFileInfo file(QString::fromStdString(path));
+  return MessageDialog(ToQString(FormatText(LangText(lang::para_copier::FileExists),
+                                            {TFormatArg(file.fileName().toStdU16String()),
+                                             TFormatArg(file.absolutePath().toStdU16String())})),
+                       TMsgDlgType::Confirmation, {TMsgDlgBtn::Yes, TMsgDlgBtn::No}) == mrYes;
+}
+
+}  // namespace
+
+QString& LastMesgSaveFolder() {
+  static QString folder;
+  return folder;
+}
 
 TMEditForm::TMEditForm(TManagerForm& manager, const TExplorerContext& context)
     : TCommonForm(manager), Context_(context) {
@@ -148,7 +174,7 @@ void TMEditForm::LoadFile(const std::string& path) {
   // Parsed aside: a failure leaves the pane and the name as they were.
   TMimeMessage message;
   message.Parse(bytes, false, path);
-  Pane_->LoadMesg(message, std::move(bytes));
+  Pane_->LoadMesg(message, std::move(bytes), false);
   FileName_ = AbsolutePath(path);
   Kind_ = ekEmlFiles;
   Shown();
@@ -217,20 +243,27 @@ bool TMEditForm::SaveMessage() {
 bool TMEditForm::SaveMessageAs() {
   if (!Context_.Dialogs) return false;
   const QString proposed =
-      FileName_.empty() ? QString::fromStdString(
-                              ProposedMesgFileName(Pane_->SubjectText().toStdU16String()) + ".eml")
-                        : QString::fromStdString(EmlFileName(FileName_));
-  const QString chosen =
-      Context_.Dialogs->SaveFile(this, ToQString(CommonText(u"SaveFile")),
-                                 ToQString(FileDialogFilter({u"eml", u"txt", u"all"})), proposed);
+      FileName_.empty()
+          ? QDir(LastMesgSaveFolder().isEmpty() ? DefaultSaveFolder() : LastMesgSaveFolder())
+                .filePath(QString::fromStdString(
+                    ProposedMesgFileName(Pane_->SubjectText().toStdU16String()) + ".eml"))
+          : QString::fromStdString(EmlFileName(FileName_));
+  const QString chosen = Context_.Dialogs->SaveFile(
+      this, ToQString(CommonText(u"SaveFile")),
+      ToQString(FileDialogFilter({u"eml", u"txt", u"all"})), proposed, QStringLiteral("eml"));
   if (chosen.isEmpty()) return false;
+  LastMesgSaveFolder() = QFileInfo(chosen).absolutePath();
   const std::string path = chosen.toStdString();
   if (HasExtension(path, ".txt")) {
     // A text is no copy of the message: it stays unsaved.
     GuardedFileCall(path, [&] { Pane_->SaveAsText(path); });
     return false;
   }
-  return WriteEml(EmlFileName(path));
+  // The dialog asked about the name it gave; a name that still changes
+  // here ("notes.v2", "x.msg") is asked about again before it is replaced.
+  const std::string eml = EmlFileName(path);
+  if (eml != path && std::filesystem::exists(eml) && !MayReplaceFile(eml)) return false;
+  return WriteEml(eml);
 }
 
 bool TMEditForm::MayReplaceMesg() {

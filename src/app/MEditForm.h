@@ -85,6 +85,9 @@ class TMEditForm : public TCommonForm {
   std::string FileName_;
 };
 
+// The folder a message window last saved to in this run, where the next
+// new message's save dialog starts; shared by the message windows.
+QString& LastMesgSaveFolder();
 // Registers the window class with the manager; context must outlive it.
 void RegisterMessageWindow(TManagerForm& manager, const TExplorerContext& context);
 // Creates, places and shows a message window with an empty message.

@@ -228,15 +228,17 @@ void TMesgEditor::SetModified(bool modified) {
   Body_->document()->setModified(modified);
 }
 
-void TMesgEditor::LoadMesg(const TMimeMessage& message, std::string stored) {
+void TMesgEditor::LoadMesg(const TMimeMessage& message, std::string stored, bool digest) {
   Mesg_ = message;
   Stored_ = std::move(stored);
+  Digest_ = digest;
   LoadMesg();
 }
 
 void TMesgEditor::ClearMesg() {
   Mesg_.Clear();
   Stored_.clear();
+  Digest_ = false;
   DisplayMesg(std::nullopt);
 }
 
@@ -247,6 +249,7 @@ void TMesgEditor::LoadMesg() {
 void TMesgEditor::NewMesg() {
   Mesg_.Clear();
   Stored_.clear();
+  Digest_ = false;
   SenderText_.clear();
   if (!Built_) return;
   for (TRow* row : AllRows()) row->Edit->clear();
@@ -264,7 +267,8 @@ void TMesgEditor::NewMesg() {
 
 void TMesgEditor::DisplayMesg(std::optional<TCharsetNumber> forced) {
   if (!Built_) return;
-  const TDisplayOptions options = Options_ ? DisplayOptionsOf(*Options_) : TDisplayOptions{};
+  const TDisplayOptions options =
+      Options_ ? DisplayOptionsOf(*Options_, Digest_) : TDisplayOptions{};
   const TMesgDisplay d = quenby::DisplayMesg(Mesg_, options, forced);
   {
     const QSignalBlocker blocker(Charsets_);
@@ -380,7 +384,8 @@ void TMesgEditor::SaveAttachment(int index) {
   std::string name;
   const std::string data = AttachmentData(index, &name);
   const QString proposed = AttachmentDir_ + QString::fromStdString(name);
-  const QString path = Dialogs_->SaveFile(this, Wide(CommonText(u"SaveFile")), QString(), proposed);
+  const QString path =
+      Dialogs_->SaveFile(this, Wide(CommonText(u"SaveFile")), QString(), proposed, QString());
   if (path.isEmpty()) return;
   AttachmentDir_ = QFileInfo(path).absolutePath() + QLatin1Char('/');
   SaveWhole(path.toStdString(), data);

@@ -40,7 +40,7 @@ class TMesgEditor : public QGroupBox, public IMesgPane {
 
   // IMesgPane
   QWidget* Widget() override { return this; }
-  void LoadMesg(const TMimeMessage& message, std::string stored) override;
+  void LoadMesg(const TMimeMessage& message, std::string stored, bool digest) override;
   // Nothing shown, read-only.
   void ClearMesg() override;
 
@@ -113,6 +113,7 @@ class TMesgEditor : public QGroupBox, public IMesgPane {
   QString AttachmentDir_;
   bool ReadOnly_ = false;
   bool Built_ = false;
+  bool Digest_ = false;  // of the message shown
 
   TRow FromRealName_{}, FromEmail_{}, ToRealName_{}, ToEmail_{}, Date_{};
   TRow To_{}, CC_{}, BC_{}, Subject_{};

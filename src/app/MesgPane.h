@@ -17,7 +17,9 @@ class IMesgPane {
   virtual QWidget* Widget() = 0;
   // message: the whole stored message, parsed; stored: its bytes as the
   // store holds them, which saving a received message writes unchanged.
-  virtual void LoadMesg(const TMimeMessage& message, std::string stored) = 0;
+  // digest: shown without the advertisement filter (also in another
+  // charset), whatever the option says; the option is left alone.
+  virtual void LoadMesg(const TMimeMessage& message, std::string stored, bool digest) = 0;
   virtual void ClearMesg() = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace quenby {
 
@@ -12,9 +13,23 @@ QString TQtStoreDialogs::OpenFile(QWidget* parent, const QString& title, const Q
 }
 
 QString TQtStoreDialogs::SaveFile(QWidget* parent, const QString& title, const QString& filter,
-                                  const QString& initial) {
-  return QFileDialog::getSaveFileName(parent, title, initial, filter, nullptr,
-                                      QFileDialog::DontUseNativeDialog);
+                                  const QString& initial, const QString& defaultSuffix) {
+  QFileDialog dialog(parent, title, initial, filter);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(defaultSuffix);
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [&dialog, defaultSuffix](const QString& chosen) {
+                     const QString suffix = FilterSuffix(chosen);
+                     dialog.setDefaultSuffix(suffix.isEmpty() ? defaultSuffix : suffix);
+                   });
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles().value(0);
+}
+
+QString FilterSuffix(const QString& filter) {
+  static const QRegularExpression pattern(QStringLiteral(R"(\(\*\.([^\s*?.()\[\]]+)[\s)])"));
+  return pattern.match(filter).captured(1);
 }
 
 QString MailboxExportName(const QString& chosen) {

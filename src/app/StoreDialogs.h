@@ -13,8 +13,11 @@ class IStoreDialogs {
   // An empty result: cancelled. filter: Qt's "Name (*.a *.b)" form.
   virtual QString OpenFile(QWidget* parent, const QString& title, const QString& filter,
                            const QString& initial) = 0;
+  // defaultSuffix (no dot; may be empty) is added to a name typed without
+  // any extension before the dialog asks whether to replace an existing
+  // file, so the question is about the name returned.
   virtual QString SaveFile(QWidget* parent, const QString& title, const QString& filter,
-                           const QString& initial) = 0;
+                           const QString& initial, const QString& defaultSuffix) = 0;
 };
 
 // Qt's own dialogs, which match the filter's patterns without regard to case.
@@ -22,9 +25,14 @@ class TQtStoreDialogs : public IStoreDialogs {
  public:
   QString OpenFile(QWidget* parent, const QString& title, const QString& filter,
                    const QString& initial) override;
+  // Choosing another filter makes its first extension the default suffix.
   QString SaveFile(QWidget* parent, const QString& title, const QString& filter,
-                   const QString& initial) override;
+                   const QString& initial, const QString& defaultSuffix) override;
 };
+
+// The first extension of one filter, "Text files (*.txt)" gives "txt";
+// empty for a pattern that is no plain extension, as in "All files (*)".
+QString FilterSuffix(const QString& filter);
 
 // The name an export writes: ".mbox" and ".mbx" (any case) stay, any other
 // name gets ".mbox" appended, so that no part of the chosen name is lost.

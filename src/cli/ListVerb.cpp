@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cli/Listing.h"
+#include "cli/Tool.h"
 #include "cli/ToolStores.h"
 #include "cli/Verbs.h"
 #include "model/MultiReadSync.h"
@@ -147,6 +148,7 @@ int RunList(const TCommandLine& line, TPrinter& printer) {
   const TListing listing = ListingOf(line);
   TToolStore store = OpenToolStore(line, printer);
   PrintListing(line, printer, listing, *store.Items);
+  if (CollectionsLeftToExit()) (void)store.Items.release();
   return 0;
 }
 

@@ -77,8 +77,15 @@ void PutEscaped(std::ostream& out, std::string_view text) {
 }
 
 // Tabs and line ends become spaces; other control characters are escaped.
+// Runs of other bytes are written at once: a listing writes every field.
 void PutLine(std::ostream& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
+    std::size_t run = i;
+    while (run < text.size() && static_cast<unsigned char>(text[run]) >= 0x20 &&
+           text[run] != 0x7F && static_cast<unsigned char>(text[run]) != 0xC2)
+      ++run;
+    out.write(text.data() + i, static_cast<std::streamsize>(run - i));
+    if ((i = run) == text.size()) break;
     const char c = text[i];
     if (c == '\t' || c == '\n' || c == '\r') {
       out << ' ';

@@ -13,6 +13,8 @@ namespace quenby::cli {
 
 namespace {
 
+bool LeftToExit = false;
+
 int Execute(const TCommandLine& line, TPrinter& printer) {
   if (line.Version) {
     printer.Usage("quenby " QUENBY_VERSION "\n", false);
@@ -39,6 +41,14 @@ int Execute(const TCommandLine& line, TPrinter& printer) {
 }
 
 }  // namespace
+
+void LeaveCollectionsToExit() {
+  LeftToExit = true;
+}
+
+bool CollectionsLeftToExit() {
+  return LeftToExit;
+}
 
 int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   TPrinter printer(out, err);

@@ -15,4 +15,11 @@ enum TExitCode : int { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2, kExit
 // args without the program name. Returns the exit code.
 int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// For the tool's own process, which ends with the verb: the collection a
+// listing read is left to the process's end instead of being freed item by
+// item, a fair share of a large listing's time. Tests, which run many verbs
+// in one process, leave it off.
+void LeaveCollectionsToExit();
+bool CollectionsLeftToExit();
+
 }  // namespace quenby::cli

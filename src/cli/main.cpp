@@ -9,6 +9,10 @@ int main(int argc, char** argv) {
   // mktime, once per listed date; named, the same zone is read once.
   ::setenv("TZ", ":/etc/localtime", 0);
   std::ios::sync_with_stdio(false);
+  // A leak checker would take what the process leaves to its end for leaks.
+#ifndef __SANITIZE_ADDRESS__
+  quenby::cli::LeaveCollectionsToExit();
+#endif
   const std::vector<std::string> args(argv + 1, argv + argc);
   const int code = quenby::cli::RunTool(args, std::cout, std::cerr);
   std::cout.flush();

@@ -25,29 +25,38 @@ std::size_t HeaderEnd(std::string_view text, std::size_t from) {
 
 }  // namespace
 
-std::string ReadHeaderBlock(const std::string& path) {
+TMessageStart ReadMessageStart(const std::string& path, std::int64_t atLeast) {
   TReadOnlyFile file;
   file.Open(path);
-  std::string text;
-  std::int64_t offset = 0;
-  const std::int64_t limit = std::min(file.Size(), kMaxHeaderBlock);
-  while (offset < limit) {
+  TMessageStart start;
+  std::string& text = start.Text;
+  std::size_t headerEnd = std::string_view::npos;
+  std::int64_t filled = 0;
+  while (filled < file.Size()) {
+    const bool headersRead = headerEnd != std::string_view::npos || filled >= kMaxHeaderBlock;
+    if (headersRead && filled >= atLeast) break;
+    // Headers are sought a piece at a time, so that a large body is not read
+    // only to be dropped; the bytes asked for come in one read.
+    const std::int64_t goal =
+        std::max(atLeast, headersRead ? 0 : std::min(filled + kChunk, kMaxHeaderBlock));
+    const std::int64_t want = std::min(goal, file.Size()) - filled;
     const std::size_t scanned = text.size() > 3 ? text.size() - 3 : 0;
-    const std::int64_t want = std::min(kChunk, limit - offset);
-    text.resize(static_cast<std::size_t>(offset + want));
-    const std::int64_t got = file.ReadAt(offset, text.data() + offset, want);
-    text.resize(static_cast<std::size_t>(offset + got));
+    text.resize(static_cast<std::size_t>(filled + want));
+    const std::int64_t got = file.ReadAt(filled, text.data() + filled, want);
+    text.resize(static_cast<std::size_t>(filled + std::max<std::int64_t>(got, 0)));
     if (got <= 0) break;
-    offset += got;
+    filled += got;
     if (text.compare(0, kCompoundMagic.size(), kCompoundMagic) == 0)
       throw EStreamError(TStreamErrorKind::Stream, path, "an Outlook compound document");
-    const std::size_t end = HeaderEnd(text, scanned);
-    if (end != std::string_view::npos) {
-      text.resize(end);
-      break;
+    if (!headersRead) {
+      const std::string_view bounded =
+          std::string_view(text).substr(0, static_cast<std::size_t>(kMaxHeaderBlock));
+      headerEnd = HeaderEnd(bounded, std::min(scanned, bounded.size()));
     }
   }
-  return text;
+  start.HeaderSize = std::min(headerEnd, std::min(text.size(), std::size_t(kMaxHeaderBlock)));
+  start.Whole = filled >= file.Size();
+  return start;
 }
 
 }  // namespace quenby

@@ -13,6 +13,7 @@
 #include "platform/Threads.h"
 #include "settings/GlobStrings.h"
 #include "settings/LanguageKeys.h"
+#include "stores/AttachmentFlag.h"
 #include "stores/HeaderBlock.h"
 #include "stores/ReadOnlyFile.h"
 #include "transfer/MonitorFolders.h"
@@ -191,8 +192,11 @@ void TMesgFileItems::ParseFile(TMesgFileItem& item) {
   } scratch{ScratchMessage};
   ScratchMessage.Clear();
   const std::string path = item.FullPath();
-  ScratchMessage.Parse(ReadHeaderBlock(path), true, path);
-  item.FillFromMessage(ScratchMessage);
+  const TMessageStart start = ReadMessageStart(path, kStructureFirstRead);
+  ScratchMessage.Parse(std::string_view(start.Text).substr(0, start.HeaderSize), true, path);
+  const auto readStart = [&](std::int64_t n) { return ReadMessageStart(path, n); };
+  item.FillFromMessage(ScratchMessage,
+                       ListingAttachmentFlag(ScratchMessage.Headers(), start, readStart));
   TWriteLock write(Lock());
   item.Size = item.FileSize;
   // The write time first, the birth time where it gives none.

@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "settings/GlobStrings.h"
 #include "settings/LanguageKeys.h"
+#include "stores/AttachmentFlag.h"
 
 namespace quenby {
 
@@ -24,16 +25,40 @@ void TOeTextFile::Open() {
 }
 
 void TOeTextFile::ReadMessage(std::int64_t bodyOffset, TStream& stream, bool headersOnly) {
+  TFastMemoryStream text(16384);
+  {
+    std::lock_guard guard(Lock_);
+    ReadChecked(bodyOffset, text, headersOnly, INT64_MAX);
+  }
+  text.SaveToStream(stream);
+}
+
+TMessageStart TOeTextFile::ReadStart(std::int64_t bodyOffset, std::int64_t atLeast) {
+  TFastMemoryStream text(16384);
   std::lock_guard guard(Lock_);
+  std::int64_t headerSize = ReadChecked(bodyOffset, text, false, atLeast);
+  const bool whole = text.Size() < atLeast;
+  // Headers longer than the bytes asked for are read whole.
+  if (headerSize < 0 && !whole) headerSize = ReadChecked(bodyOffset, text, true, INT64_MAX);
+  TMessageStart start;
+  start.Text = text.ToString();
+  start.HeaderSize = headerSize < 0 ? start.Text.size() : std::size_t(headerSize);
+  // Without the end of its headers there is no body to look into.
+  start.Whole = whole && headerSize >= 0;
+  return start;
+}
+
+std::int64_t TOeTextFile::ReadChecked(std::int64_t bodyOffset, TFastMemoryStream& text,
+                                      bool headersOnly, std::int64_t limit) {
   // Checked before the read (a closed file would be reopened by name) and
   // after it (the file may change meanwhile); only then is the text given.
   Changed_ = Changed_ || File_.ChangedSinceOpen();
   if (Changed_) throw EFolderFileChanged(Path_);
-  TFastMemoryStream text(16384);
-  File_.ReadMessage(bodyOffset, &text, headersOnly);
+  text.Clear();
+  const std::int64_t headerSize = File_.ReadMessage(bodyOffset, &text, headersOnly, limit);
   Changed_ = File_.ChangedSinceOpen();
   if (Changed_) throw EFolderFileChanged(Path_);
-  text.SaveToStream(stream);
+  return headerSize;
 }
 
 bool TOeTextFile::TakeChangeReport() {
@@ -201,15 +226,17 @@ void TMesgOeItems::AddRecord(std::unique_ptr<Toe5_MessageInfo> info) {
   const std::int64_t index = info->MessageIndex, recordOffset = info->RecordOffset;
   SetLoadProgress(++RecordsRead_, OEFile_.ItemCount());
   CheckPlan();
-  BodyStream_.Clear();
-  BodyStream_.SetPosition(0);
   ScratchMessage.Clear();
   try {
     auto item = std::make_unique<TMesgOeItem>(this, TextFile_);
-    TextFile_->ReadMessage(info->BodyOffset, BodyStream_, true);
-    ScratchMessage.Parse(BodyStream_.ToString(), true, TextFile_->Path());
+    const std::int64_t bodyOffset = info->BodyOffset;
+    const TMessageStart start = TextFile_->ReadStart(bodyOffset, kStructureFirstRead);
+    ScratchMessage.Parse(std::string_view(start.Text).substr(0, start.HeaderSize), true,
+                         TextFile_->Path());
     CheckPlan();
-    item->FillFromMessage(ScratchMessage);
+    const auto readStart = [&](std::int64_t n) { return TextFile_->ReadStart(bodyOffset, n); };
+    item->FillFromMessage(ScratchMessage,
+                          ListingAttachmentFlag(ScratchMessage.Headers(), start, readStart));
     item->SetInfo(std::move(info));
     AddLoaded(std::move(item));
   } catch (const EFolderFileChanged&) {
@@ -221,7 +248,6 @@ void TMesgOeItems::AddRecord(std::unique_ptr<Toe5_MessageInfo> info) {
   } catch (const std::bad_alloc&) {
     // The text is bounded by the file's size, but the file may be larger
     // than memory: the message is left out and the load goes on.
-    BodyStream_.Clear();
     ScratchMessage.Clear();
     HandleLoadError(std::make_exception_ptr(
         EStreamError(TStreamErrorKind::OutOfMemory, TextFile_->Path(),

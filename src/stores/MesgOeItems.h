@@ -15,6 +15,7 @@
 #include "model/FastMemoryStream.h"
 #include "model/mail/MesgItems.h"
 #include "platform/Errors.h"
+#include "stores/HeaderBlock.h"
 #include "stores/OEFile.h"
 #include "transfer/MonitorFolders.h"
 
@@ -39,12 +40,21 @@ class TOeTextFile {
   // Opens the file as the load sees it; raises the "cannot open" error.
   void Open();
   void ReadMessage(std::int64_t bodyOffset, TStream& stream, bool headersOnly);
+  // The message's first bytes through its header block, at least atLeast
+  // of them: one read for most messages.
+  TMessageStart ReadStart(std::int64_t bodyOffset, std::int64_t atLeast);
   // True once, for the first read that found the file changed.
   bool TakeChangeReport();
   // What the reads skipped since the last call.
   std::vector<TDbxProblem> TakeProblems();
 
  private:
+  // Reads the text in place of what text held, under Lock_; raises
+  // EFolderFileChanged when the file changed before or during the read.
+  // Returns what TOEFile::ReadMessage returns.
+  std::int64_t ReadChecked(std::int64_t bodyOffset, TFastMemoryStream& text, bool headersOnly,
+                           std::int64_t limit);
+
   const std::string Path_;
   std::mutex Lock_;  // the reader keeps a window of the file
   TOEFile File_;
@@ -119,7 +129,6 @@ class TMesgOeItems : public TMesgItems {
   // The loader's own: the walk, the texts of the load, one message's text.
   TOEFile OEFile_;
   std::shared_ptr<TOeTextFile> TextFile_;
-  TFastMemoryStream BodyStream_{65536};
   TThreadRef Monitor_{nullptr};
 };
 

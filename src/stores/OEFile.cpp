@@ -268,62 +268,53 @@ std::unique_ptr<Toe5_MessageInfo> TOEFile::ReadMessageInfo(std::int64_t offset) 
   return info;
 }
 
-void TOEFile::ReadMessage(std::int64_t bodyOffset, TStream* stream, bool headersOnly) {
-  if (!stream || bodyOffset <= 0 || !EnsureOpen(false) || ItemCount_ <= 0) return;
+std::int64_t TOEFile::ReadMessage(std::int64_t bodyOffset, TStream* stream, bool headersOnly,
+                                  std::int64_t limit) {
+  if (!stream || bodyOffset <= 0 || limit <= 0 || !EnsureOpen(false) || ItemCount_ <= 0) return -1;
   Blocks_.clear();
   // Blocks of a crafted chain may overlap (each 16 bytes after the last), so
   // that every byte is copied many times: no text is longer than the file.
   std::int64_t copied = 0;
+  std::int64_t headerSize = -1;
+  const auto fail = [&](std::int64_t at, std::string what) {
+    if (limit == INT64_MAX || headerSize < 0) Problem(at, std::move(what));
+    return headerSize;
+  };
   int lineEnds = 1;  // line feeds in a row, carriage returns aside; the text begins a line
   for (std::int64_t at = bodyOffset;;) {
-    if (!Blocks_.insert(at).second) {
-      Problem(at, "text block chain comes back to a block already read");
-      return;
-    }
+    if (!Blocks_.insert(at).second)
+      return fail(at, "text block chain comes back to a block already read");
     const auto block = View(at, kBlockSize);
-    if (std::int64_t(block.size()) < kBlockHeaderSize) {
-      Problem(at, "text block cut short by the end of the file");
-      return;
-    }
-    if (Offset32(block.data()) != at) {
-      Problem(at, "text block does not point to itself");
-      return;
-    }
+    if (std::int64_t(block.size()) < kBlockHeaderSize)
+      return fail(at, "text block cut short by the end of the file");
+    if (Offset32(block.data()) != at) return fail(at, "text block does not point to itself");
     const std::int64_t length = U32(block.data() + kBlockLengthAt);
-    if (length > kBlockDataSize) {
-      Problem(at, "text block holds " + std::to_string(length) + " bytes, more than 512");
-      return;
-    }
-    if (kBlockHeaderSize + length > std::int64_t(block.size())) {
-      Problem(at, "text block cut short by the end of the file");
-      return;
-    }
-    if (copied + length > File_.Size()) {
-      Problem(at, "text longer than the file (" + std::to_string(File_.Size()) +
-                      " bytes): its blocks overlap");
-      return;
-    }
-    copied += length;
+    if (length > kBlockDataSize)
+      return fail(at, "text block holds " + std::to_string(length) + " bytes, more than 512");
+    if (kBlockHeaderSize + length > std::int64_t(block.size()))
+      return fail(at, "text block cut short by the end of the file");
+    if (copied + length > File_.Size())
+      return fail(at, "text longer than the file (" + std::to_string(File_.Size()) +
+                          " bytes): its blocks overlap");
     const std::uint8_t* data = block.data() + kBlockHeaderSize;
-    if (headersOnly) {
-      for (std::int64_t i = 0; i < length; ++i) {
-        if (data[i] == '\n')
-          ++lineEnds;
-        else if (data[i] != '\r')
-          lineEnds = 0;
-        if (lineEnds == 2) {
-          stream->WriteBuffer(data, i + 1);
-          return;
-        }
-      }
+    const std::int64_t kept = std::min(length, limit - copied);
+    for (std::int64_t i = 0; headerSize < 0 && i < kept; ++i) {
+      if (data[i] == '\n')
+        ++lineEnds;
+      else if (data[i] != '\r')
+        lineEnds = 0;
+      if (lineEnds == 2) headerSize = copied + i + 1;
     }
-    stream->WriteBuffer(data, length);
+    if (headersOnly && headerSize >= 0) {
+      stream->WriteBuffer(data, headerSize - copied);
+      return headerSize;
+    }
+    stream->WriteBuffer(data, kept);
+    copied += length;
+    if (copied >= limit) return headerSize;
     const std::int64_t next = Offset32(block.data() + kBlockNextAt);
-    if (next == 0) return;
-    if (next < 0) {
-      Problem(at, "text block links to a negative offset");
-      return;
-    }
+    if (next == 0) return headerSize;
+    if (next < 0) return fail(at, "text block links to a negative offset");
     at = next;
   }
 }

@@ -62,7 +62,12 @@ class TOEFile {
   std::unique_ptr<Toe5_MessageInfo> ReadMessageInfo(std::int64_t offset);
   // Appends the text whose first block is at bodyOffset to stream; with
   // headersOnly, only up to and including the blank line after the headers.
-  void ReadMessage(std::int64_t bodyOffset, TStream* stream, bool headersOnly = false);
+  // A limit reads at most that many bytes, to look at the message's
+  // structure: damage past the header block is then left for a whole read
+  // to report. Returns the length of the header block, -1 when it does not
+  // end within the bytes appended.
+  std::int64_t ReadMessage(std::int64_t bodyOffset, TStream* stream, bool headersOnly = false,
+                           std::int64_t limit = INT64_MAX);
 
   bool IsFoldersFile() const noexcept { return Type_ == TDbxFileType::Folders; }
   const std::string& FileName() const noexcept { return FileName_; }

@@ -89,9 +89,9 @@ void RemoveAdvertisements(TWideLines& lines, const TAtcIndex* dictionary, std::i
   DeleteTrailingSeparators(lines);
 }
 
-void ApplyBodyFilters(TWideLines& lines, const TOptions& options) {
+void ApplyBodyFilters(TWideLines& lines, const TOptions& options, bool advertisements) {
   if (options.GreetingFilter) RemoveGreetings(lines);
-  if (options.AdvertismentFilter) {
+  if (advertisements && options.AdvertismentFilter) {
     const std::shared_ptr<const TAtcIndex> dictionary = options.Dictionary().Snapshot();
     RemoveAdvertisements(lines, dictionary.get(), options.AdvertismentLevel());
   }

@@ -41,6 +41,8 @@ void RemoveAdvertisements(TWideLines& lines, const TAtcIndex* dictionary, std::i
 
 // Both filters as the options switch them, against the process-wide
 // dictionary: what a received message's body goes through to be shown.
-void ApplyBodyFilters(TWideLines& lines, const TOptions& options);
+// advertisements false leaves the advertisement filter out whatever the
+// option says (a digest, shown whole).
+void ApplyBodyFilters(TWideLines& lines, const TOptions& options, bool advertisements = true);
 
 }  // namespace quenby

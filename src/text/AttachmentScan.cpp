@@ -91,14 +91,18 @@ bool LeafIsAttachment(const THeaderLines& headers, std::string_view type) {
 // Where the boundary line "--boundary" starts at or after from, at the start
 // of a line and followed by "--", blanks or the line's end; npos for none.
 std::size_t FindDelimiter(std::string_view body, std::string_view delimiter, std::size_t from) {
+  // Searched by its start: a boundary far longer than the standard's 70
+  // characters would make every search pay for the long needle.
+  const std::string_view probe = delimiter.substr(0, 64);
   while (from < body.size()) {
-    const void* hit =
-        memmem(body.data() + from, body.size() - from, delimiter.data(), delimiter.size());
+    const void* hit = memmem(body.data() + from, body.size() - from, probe.data(), probe.size());
     if (!hit) break;
     const auto p = static_cast<std::size_t>(static_cast<const char*>(hit) - body.data());
     const std::size_t after = p + delimiter.size();
     const bool lineStart = p == 0 || body[p - 1] == '\n' || body[p - 1] == '\r';
-    if (lineStart && (after == body.size() || body[after] == '-' || IsBlank(body[after]))) return p;
+    if (lineStart && body.substr(p, delimiter.size()) == delimiter &&
+        (after == body.size() || body[after] == '-' || IsBlank(body[after])))
+      return p;
     from = p + 1;
   }
   return std::string_view::npos;
@@ -109,36 +113,59 @@ std::size_t LineEnd(std::string_view body, std::size_t from) {
   return lf == std::string_view::npos ? body.size() : lf + 1;
 }
 
-bool Scan(const THeaderLines& headers, std::string_view body, bool inDigest, int depth) {
+// What a scan of the body, or of its first bytes only, found.
+enum class TFound {
+  No,
+  Yes,
+  Open  // the parts run on past the bytes at hand
+};
+
+// cut: body is only the first bytes of the body; a part that runs to its
+// end may go on, and headers cut off are not judged.
+TFound Scan(const THeaderLines& headers, std::string_view body, bool cut, bool inDigest,
+            int depth) {
   const std::string contentType = headers.Value("Content-Type");
   std::string_view type = MainValue(contentType);
   if (type.empty()) type = inDigest ? "message/rfc822" : "text/plain";
-  if (!StartsWithAscii(type, "multipart/")) return LeafIsAttachment(headers, type);
-  if (depth >= kMaxDepth) return false;
+  if (!StartsWithAscii(type, "multipart/"))
+    return LeafIsAttachment(headers, type) ? TFound::Yes : TFound::No;
+  if (depth >= kMaxDepth) return TFound::No;
   const std::string boundary = Boundary(contentType);
-  if (boundary.empty()) return false;
+  if (boundary.empty()) return TFound::No;
   const std::string delimiter = "--" + boundary;
   const bool digest = SameAscii(type, "multipart/digest");
   std::size_t at = FindDelimiter(body, delimiter, 0);
   while (at != std::string_view::npos) {
     // The closing delimiter ends the parts; the epilogue is no part.
-    if (body.substr(at + delimiter.size(), 2) == "--") break;
+    if (body.substr(at + delimiter.size(), 2) == "--") return TFound::No;
     const std::size_t start = LineEnd(body, at);
     const std::size_t next = FindDelimiter(body, delimiter, start);
     std::string_view part =
         body.substr(start, next == std::string_view::npos ? body.npos : next - start);
+    const bool partCut = cut && next == std::string_view::npos;
     THeaderLines partHeaders;
-    part.remove_prefix(std::min(part.size(), partHeaders.Parse(part)));
-    if (Scan(partHeaders, part, digest, depth + 1)) return true;
+    const std::size_t headerEnd = partHeaders.Parse(part);
+    // A header block without its end may lose a line to the cut.
+    if (partCut && headerEnd >= part.size()) return TFound::Open;
+    part.remove_prefix(std::min(part.size(), headerEnd));
+    const TFound found = Scan(partHeaders, part, partCut, digest, depth + 1);
+    if (found != TFound::No) return found;
     at = next;
   }
-  return false;
+  return cut ? TFound::Open : TFound::No;
 }
 
 }  // namespace
 
 bool HasAttachmentPart(const THeaderLines& headers, std::string_view body) {
-  return Scan(headers, body, false, 0);
+  return Scan(headers, body, false, false, 0) == TFound::Yes;
+}
+
+std::optional<bool> AttachmentPartInPrefix(const THeaderLines& headers,
+                                           std::string_view bodyStart) {
+  const TFound found = Scan(headers, bodyStart, true, false, 0);
+  if (found == TFound::Open) return std::nullopt;
+  return found == TFound::Yes;
 }
 
 }  // namespace quenby

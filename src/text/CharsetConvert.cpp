@@ -178,6 +178,9 @@ int CharsetListIndex(TCharsetNumber number) {
 
 std::u16string Utf8ToWide(std::string_view text) {
   if (text.empty()) return {};
+  // ASCII is its own UTF-16, and most header texts are ASCII.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; }))
+    return std::u16string(text.begin(), text.end());
   return icu_detail::Decode(icu_detail::ThreadConverter("UTF-8"), text);
 }
 

@@ -1,8 +1,13 @@
 #include "text/Collation.h"
 
 #include <unicode/ucol.h>
+#include <unicode/uset.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace quenby {
 
@@ -29,6 +34,117 @@ int Sign(T a, T b) {
 
 int FromResult(UCollationResult result) {
   return result == UCOL_LESS ? -1 : result == UCOL_EQUAL ? 0 : 1;
+}
+
+std::string IcuKey(UCollator* collator, std::u16string_view text) {
+  std::string key(text.size() * 2 + 16, '\0');
+  for (;;) {
+    const int32_t length =
+        ucol_getSortKey(collator, text.data(), static_cast<int32_t>(text.size()),
+                        reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    // The length counts the terminating zero, which the key does not keep.
+    if (length <= static_cast<int32_t>(key.size())) {
+      key.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
+      return key;
+    }
+    key.resize(static_cast<std::size_t>(length));
+  }
+}
+
+bool IsAscii(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 128; });
+}
+
+// Whether the collator joins ASCII characters into one weight somewhere.
+bool HasAsciiContraction(UCollator* collator) {
+  const std::unique_ptr<USet, decltype(&uset_close)> contractions(uset_openEmpty(), uset_close);
+  UErrorCode status = U_ZERO_ERROR;
+  ucol_getContractionsAndExpansions(collator, contractions.get(), nullptr, true, &status);
+  if (U_FAILURE(status)) return true;
+  std::u16string item(64, u'\0');
+  for (int32_t i = 0; i < uset_getItemCount(contractions.get()); ++i) {
+    UChar32 start = 0, end = 0;
+    status = U_ZERO_ERROR;
+    const int32_t length = uset_getItem(contractions.get(), i, &start, &end, item.data(),
+                                        static_cast<int32_t>(item.size()), &status);
+    if (U_FAILURE(status)) return true;  // too long to read: assume the worst
+    if (length > 0 &&
+        IsAscii(std::u16string_view(item).substr(0, static_cast<std::size_t>(length))))
+      return true;
+  }
+  return false;
+}
+
+// Most keys are of ASCII texts (subjects, names), and for most collations
+// such a key is each character's primary weight in turn, then the other
+// levels, which for characters of common weights depend only on how many
+// there are. Those pieces are cut from the collator's own keys once per
+// thread, and kept only if they rebuild its key of every such character
+// and of every pair of them (which shows any context a weight depends on),
+// so that a rebuilt key is byte for byte the collator's.
+class TAsciiKeys {
+ public:
+  // Longer texts go to the collator.
+  static constexpr std::size_t kMaxLength = 256;
+
+  explicit TAsciiKeys(UCollator* collator) {
+    if (HasAsciiContraction(collator)) return;
+    constexpr char16_t kProbe = u'a';
+    const std::string one = IcuKey(collator, std::u16string(1, kProbe));
+    const std::size_t cut = one.find('\x01');
+    if (cut == 0 || cut == std::string::npos) return;
+    const std::string_view probe = std::string_view(one).substr(0, cut);
+    std::vector<std::string> levels;  // by length, from the empty text's key
+    std::string primaries;
+    for (std::size_t n = 0; n <= kMaxLength; ++n, primaries += probe) {
+      const std::string key = IcuKey(collator, std::u16string(n, kProbe));
+      if (key.compare(0, primaries.size(), primaries) != 0) return;
+      levels.push_back(key.substr(primaries.size()));
+    }
+    for (char16_t c = 1; c < 128; ++c) {
+      const std::string key = IcuKey(collator, std::u16string(1, c));
+      const std::size_t at = key.find('\x01');
+      if (at != 0 && at != std::string::npos && key.compare(at, std::string::npos, levels[1]) == 0)
+        Primaries_[c] = key.substr(0, at);
+    }
+    Levels_ = std::move(levels);
+    std::u16string pair(2, u'\0');
+    for (char16_t c = 1; c < 128; ++c)
+      for (char16_t d = 1; d < 128; ++d) {
+        if (Primaries_[c].empty() || Primaries_[d].empty()) continue;
+        pair[0] = c;
+        pair[1] = d;
+        if (Rebuild(pair) != IcuKey(collator, pair)) {
+          Levels_.clear();
+          return;
+        }
+      }
+  }
+
+  // The collator's key of text, when the pieces rebuild it.
+  std::optional<std::string> Key(std::u16string_view text) const {
+    if (Levels_.empty() || text.size() > kMaxLength) return std::nullopt;
+    for (const char16_t c : text)
+      if (c >= 128 || Primaries_[c].empty()) return std::nullopt;
+    return Rebuild(text);
+  }
+
+ private:
+  std::string Rebuild(std::u16string_view text) const {
+    std::string key;
+    key.reserve(text.size() * 4 + Levels_[text.size()].size());
+    for (const char16_t c : text) key += Primaries_[c];
+    key += Levels_[text.size()];
+    return key;
+  }
+
+  std::array<std::string, 128> Primaries_;  // empty: not rebuilt
+  std::vector<std::string> Levels_;         // by length; empty: nothing is rebuilt
+};
+
+const TAsciiKeys* ThreadAsciiKeys(UCollator* collator) {
+  thread_local const TAsciiKeys keys(collator);
+  return &keys;
 }
 
 }  // namespace
@@ -64,18 +180,8 @@ std::string CollationKey(std::u16string_view text) {
     }
     return key;
   }
-  std::string key(text.size() * 2 + 16, '\0');
-  for (;;) {
-    const int32_t length =
-        ucol_getSortKey(collator, text.data(), static_cast<int32_t>(text.size()),
-                        reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
-    // The length counts the terminating zero, which the key does not keep.
-    if (length <= static_cast<int32_t>(key.size())) {
-      key.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
-      return key;
-    }
-    key.resize(static_cast<std::size_t>(length));
-  }
+  if (auto key = ThreadAsciiKeys(collator)->Key(text)) return std::move(*key);
+  return IcuKey(collator, text);
 }
 
 }  // namespace quenby

@@ -50,8 +50,14 @@ bool SameAscii(std::string_view a, std::string_view b) {
 std::string Unfold(std::string_view value) {
   std::string out;
   out.reserve(value.size());
-  for (const char c : value)
-    if (c != '\r' && c != '\n') out.push_back(c);
+  // Copied run by run between the line ends: most values have none.
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < value.size(); ++i)
+    if (value[i] == '\r' || value[i] == '\n') {
+      out.append(value, from, i - from);
+      from = i + 1;
+    }
+  out.append(value, from);
   return out;
 }
 

@@ -58,12 +58,14 @@ std::string AttachmentName(const TMimePart& part) {
 
 }  // namespace
 
-TDisplayOptions DisplayOptionsOf(const TOptions& options) {
+TDisplayOptions DisplayOptionsOf(const TOptions& options, bool digest) {
   TDisplayOptions display;
   display.DeleteDoubleReturn = options.DeleteDoubleReturn;
   display.MarkQuote = options.MarkQuote;
   display.AutoRus = options.AutoRus();
-  display.Filters = [&options](TWideLines& lines) { ApplyBodyFilters(lines, options); };
+  display.Filters = [&options, digest](TWideLines& lines) {
+    ApplyBodyFilters(lines, options, !digest);
+  };
   return display;
 }
 

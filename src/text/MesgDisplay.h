@@ -29,8 +29,10 @@ struct TDisplayOptions {
   std::function<void(TWideLines&)> Filters;
 };
 
-// The options' switches for showing a received message.
-TDisplayOptions DisplayOptionsOf(const TOptions& options);
+// The options' switches for showing a received message. A digest is shown
+// without the advertisement filter: a member's trailer would cut off every
+// member after it.
+TDisplayOptions DisplayOptionsOf(const TOptions& options, bool digest = false);
 
 // Non-empty, holds ">", and its first ">" (counting from 1) stands at most
 // at a third of its length: "> x" and ">> x" are quote lines, "x > y",

@@ -82,6 +82,18 @@ std::string SafeFileName(std::string_view name) {
   return std::string(trimmed);
 }
 
+std::string_view WithCrLfLineEnds(std::string_view bytes, std::string& storage) {
+  if (bytes.find('\n') != std::string_view::npos || bytes.find('\r') == std::string_view::npos)
+    return bytes;
+  storage.clear();
+  storage.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    storage.push_back(c);
+    if (c == '\r') storage.push_back('\n');
+  }
+  return storage;
+}
+
 std::vector<std::string> SplitLines(std::string_view data) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -107,17 +119,8 @@ void TMimeMessage::Clear() {
 void TMimeMessage::Parse(std::string_view bytes, bool headersOnly, const std::string& path) {
   Clear();
   if (bytes.empty()) throw EStreamError(TStreamErrorKind::Stream, path, "empty message");
-  // Files from old Macintosh mailers end their lines with CR alone; read
-  // such a file as if its line ends were CR LF.
   std::string crLf;
-  if (bytes.find('\n') == std::string_view::npos && bytes.find('\r') != std::string_view::npos) {
-    crLf.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-      crLf.push_back(c);
-      if (c == '\r') crLf.push_back('\n');
-    }
-    bytes = crLf;
-  }
+  bytes = WithCrLfLineEnds(bytes, crLf);
   const std::size_t bodyStart = Headers_.Parse(bytes);
   if (headersOnly) return;
   RawBody_ = bytes.substr(bodyStart);

@@ -112,6 +112,10 @@ class TMimeMessage {
 // nothing usable is left.
 std::string SafeFileName(std::string_view name);
 
+// Text whose lines end in CR alone (files from old Macintosh mailers) as
+// CR LF, made in storage; any other text as it is.
+std::string_view WithCrLfLineEnds(std::string_view bytes, std::string& storage);
+
 // Lines split at LF or CR LF, without their ends; a final line end adds no
 // empty line.
 std::vector<std::string> SplitLines(std::string_view data);

@@ -87,6 +87,13 @@ void StripSubject(std::u16string_view subject, std::int32_t& replies, std::int64
 
 std::u16string LowerWide(std::u16string_view text) {
   if (text.empty()) return {};
+  // ASCII lowers to ASCII by the same rules, without ICU.
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 128; })) {
+    std::u16string out(text);
+    for (char16_t& c : out)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return out;
+  }
   std::u16string out(text.size(), u'\0');
   for (;;) {
     UErrorCode status = U_ZERO_ERROR;
@@ -144,14 +151,15 @@ TSubjectKey MakeSubjectKey(std::u16string_view subject) {
 }
 
 // CompareSubjects step by step, with the two collations read off the keys.
-int CompareSubjectKeys(const TSubjectKey& a, const TSubjectKey& b) {
+int CompareSubjectKeys(const TSubjectKeyFields& a, std::string_view aRest,
+                       const TSubjectKeyFields& b, std::string_view bRest) {
   // The heads of the rests decide most pairs of subjects without reading
   // the keys. Equal whole keys are equal subjects; an empty subject's key
   // (level separators only) orders before every other.
   if (!a.Empty && !b.Empty && a.RestHead != b.RestHead) return a.RestHead < b.RestHead ? -1 : 1;
   if (a.WholeHash == b.WholeHash) return 0;
   if (a.Empty || b.Empty) return a.Empty ? -1 : 1;
-  if (const int rest = ThreeWay(a.Rest.compare(b.Rest), 0); rest != 0) return rest;
+  if (const int rest = ThreeWay(aRest.compare(bRest), 0); rest != 0) return rest;
   if (a.Number != b.Number) return ThreeWay(a.Number, b.Number);
   return ThreeWay(a.Replies, b.Replies);
 }

@@ -27,11 +27,9 @@ int CompareSubjects(std::u16string_view a, std::u16string_view b);
 // CompareSubjects with its work done once per subject: the collation key
 // of the stripped subject, and of the whole lower-cased subject only what
 // the order needs. Comparing two keys gives the sign CompareSubjects gives
-// for their subjects, at the cost of a byte comparison.
-struct TSubjectKey {
-  // The collation key of the stripped rest (of the whole subject when
-  // nothing was stripped); bytes compare as unsigned.
-  std::string Rest;
+// for their subjects, at the cost of a byte comparison. Its fields apart
+// from the rest, which a list may keep elsewhere:
+struct TSubjectKeyFields {
   // A hash of the whole subject's collation key. That key decides only
   // whether two subjects are equal and, against an empty subject, which is
   // smaller, where the empty key is always the smaller: a list holds this
@@ -45,13 +43,22 @@ struct TSubjectKey {
   std::int32_t Replies = 0;
   bool Empty = true;
 };
+struct TSubjectKey : TSubjectKeyFields {
+  // The collation key of the stripped rest (of the whole subject when
+  // nothing was stripped); bytes compare as unsigned.
+  std::string Rest;
+};
 // The first 16 bytes of a byte-ordered key, padded with zeros, as two
 // big-endian numbers: when two heads differ, they order as the whole keys
 // do (a key that runs out first is the smaller). lowerAscii: as if ASCII
 // capitals were small.
 std::array<std::uint64_t, 2> KeyHead(std::string_view key, bool lowerAscii = false);
 TSubjectKey MakeSubjectKey(std::u16string_view subject);
-int CompareSubjectKeys(const TSubjectKey& a, const TSubjectKey& b);
+int CompareSubjectKeys(const TSubjectKeyFields& a, std::string_view aRest,
+                       const TSubjectKeyFields& b, std::string_view bRest);
+inline int CompareSubjectKeys(const TSubjectKey& a, const TSubjectKey& b) {
+  return CompareSubjectKeys(a, a.Rest, b, b.Rest);
+}
 
 // Whether two subjects name the same conversation.
 bool SameSubjects(std::u16string_view a, std::u16string_view b);

@@ -129,6 +129,15 @@ TEST(MailboxExportName, KeepsMailboxExtensionsAndAppendsOtherwise) {
     EXPECT_EQ(MailboxExportName(QString::fromUtf8(chosen)), QString::fromUtf8(written)) << chosen;
 }
 
+TEST(FilterSuffix, TheFirstPlainExtensionOfTheFilter) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Messages (*.eml)", "eml"}, {"Mailboxes (*.mbx *.mbox)", "mbx"}, {"All files (*)", ""},
+      {"Anything (*.*)", ""},      {"Backups (*.~mbox)", "~mbox"},      {"", ""},
+  };
+  for (const auto& [filter, suffix] : cases)
+    EXPECT_EQ(FilterSuffix(QString::fromUtf8(filter)), QString::fromUtf8(suffix)) << filter;
+}
+
 TEST(WindowPlacement, RestoredOnItsScreenWhileItExists) {
   const QRect primary(0, 0, 1280, 1000), second(1280, 0, 1920, 1080);
   struct Case {

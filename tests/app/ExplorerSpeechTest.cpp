@@ -213,7 +213,8 @@ TEST_F(ExplorerSpeech, TheMenuSaysWhyItCannotRead) {
   EXPECT_FALSE(why->isEnabled());
   EXPECT_EQ(why->text(),
             QStringLiteral("No speech engine is chosen: choose one under Speech engines."));
-  EXPECT_EQ(Action(window, "AStartSpeak")->statusTip(), why->text());
+  EXPECT_EQ(Action(window, "AStartSpeak")->statusTip(), why->statusTip());
+  EXPECT_EQ(why->toolTip(), why->text());
   EXPECT_TRUE(window->findChild<QMenu*>(QStringLiteral("SpeakMenu"))->actions().contains(why));
   Speech_->SetEngineName(u"Voice");
   EXPECT_FALSE(why->isVisible());

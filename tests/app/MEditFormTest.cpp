@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "ExplorerTest.h"
 #include "QtWait.h"
@@ -40,12 +41,14 @@ class TScriptedDialogs : public IStoreDialogs {
   QString OpenFile(QWidget*, const QString&, const QString&, const QString& initial) override {
     return Next(Opens, initial);
   }
-  QString SaveFile(QWidget*, const QString&, const QString&, const QString& initial) override {
+  QString SaveFile(QWidget*, const QString&, const QString&, const QString& initial,
+                   const QString& defaultSuffix) override {
+    Suffixes.push_back(defaultSuffix);
     return Next(Saves, initial);
   }
   // "=" accepts the proposed name.
   std::deque<QString> Opens, Saves;
-  std::vector<QString> Proposed;
+  std::vector<QString> Proposed, Suffixes;
 
  private:
   QString Next(std::deque<QString>& answers, const QString& initial) {
@@ -76,6 +79,7 @@ class MEditFormTest : public test::TExplorerTest {
     Context_ = BuiltInExplorerContext(nullptr, &Dialogs_);
     StartManager();
     RegisterMessageWindow(*Manager_, Context_);
+    LastMesgSaveFolder().clear();
     // The question's answers come from Answers_, then the default.
     SetMessageBoxAnswerer([this](const TTntMessageForm& box) {
       Shown_.push_back(box.MessageLabel()->text());
@@ -186,6 +190,23 @@ TEST_F(MEditFormTest, TheWindowForgetsAListThatIsDestroyed) {
   window->StepMessage(1);  // nothing to step through
 }
 
+TEST_F(MEditFormTest, NewMessageFromAMessageWindowIsEmptyEditableAndSteppedInTheSameList) {
+  TTriForm* explorer = Explorer(CopySamples());
+  TMEditForm* shown = explorer->OpenInMessageWindow(explorer->Items()->ItemAt(1));
+  ASSERT_FALSE(shown->FileName().empty());
+  Activate(shown);
+  QTest::keyClick(shown->MesgPane()->Body(), Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(MessageWindows().size(), 2u);
+  TMEditForm* fresh = MessageWindows().back();
+  ASSERT_NE(fresh, shown);
+  EXPECT_FALSE(fresh->MesgPane()->ReadOnly());
+  EXPECT_TRUE(Field(fresh, "Subject")->text().isEmpty());
+  EXPECT_TRUE(fresh->MesgPane()->Body()->toPlainText().isEmpty());
+  EXPECT_TRUE(fresh->FileName().empty()) << "never saved over the message it came from";
+  EXPECT_EQ(fresh->MesgList(), explorer->MesgList());
+  EXPECT_FALSE(fresh->IsSaved());
+}
+
 TEST_F(MEditFormTest, NewMessageWithAnAttachmentSavedAndOpenedAgainKeepsItsFields) {
   TTriForm* explorer = Explorer(CopySamples());
   QAction* newMessage = Action(explorer, "ANewMessage");
@@ -287,6 +308,101 @@ TEST_F(MEditFormTest, ClosingAChangedMessageAsksAndOnlyASavedOneCloses) {
       EXPECT_TRUE(window->close());
     }
   }
+}
+
+TEST_F(MEditFormTest, ANameThatStillChangesAfterTheDialogIsAskedAboutBeforeReplacing) {
+  const struct {
+    const char* Name;
+    const char* Chosen;         // the dialog's answer, in the case's folder
+    const char* Existing;       // a file there before, or null
+    std::optional<int> Answer;  // to our question; none: not asked
+    const char* Written;        // the file the message is in afterwards, or null
+  } cases[] = {
+      // The dialog itself asked about a name it returns.
+      {"ChosenExists", "draft.eml", "draft.eml", {}, "draft.eml"},
+      {"NewName", "fresh", nullptr, {}, "fresh.eml"},
+      {"DottedNameKept", "notes.v2", "notes.v2.eml", mrNo, nullptr},
+      {"DottedNameReplaced", "notes.v2", "notes.v2.eml", mrYes, "notes.v2.eml"},
+      {"MsgBecomesEml", "old.msg", "old.eml", mrNo, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string folder = Dir_ / c.Name;
+    fs::create_directory(folder);
+    const auto in = [&](const char* name) { return folder + "/" + name; };
+    if (c.Existing) Write(in(c.Existing), "Subject: before\r\n\r\nthe old one\r\n");
+    const auto before = Contents(folder);
+    TMEditForm* window = NewMessageWindow(*Manager_, Context_);
+    QTest::keyClicks(Field(window, "Subject"), QStringLiteral("plans"));
+    QTest::keyClicks(window->MesgPane()->Body(), QStringLiteral("New text."));
+    Dialogs_.Saves = {QString::fromStdString(in(c.Chosen))};
+    Dialogs_.Suffixes.clear();
+    Answers_.clear();
+    if (c.Answer) Answers_ = {*c.Answer};
+    Shown_.clear();
+
+    EXPECT_EQ(window->SaveMessageAs(), c.Written != nullptr);
+    EXPECT_EQ(Dialogs_.Suffixes, std::vector<QString>{QStringLiteral("eml")});
+    ASSERT_EQ(Shown_.size(), c.Answer ? 1 : 0) << Shown_.join(u'\n').toStdString();
+    if (c.Answer) {
+      EXPECT_TRUE(Shown_.front().contains(QString::fromStdString(folder)))
+          << Shown_.front().toStdString();
+    }
+    EXPECT_TRUE(Answers_.empty());
+    if (c.Written) {
+      EXPECT_EQ(window->FileName(), in(c.Written));
+      EXPECT_NE(test::ReadAll(in(c.Written)).find("New text."), std::string::npos);
+      EXPECT_FALSE(window->MesgPane()->IsModified());
+    } else {
+      EXPECT_EQ(Contents(folder), before) << "nothing replaced without a yes";
+      EXPECT_TRUE(window->FileName().empty());
+      EXPECT_TRUE(window->MesgPane()->IsModified());
+      window->MesgPane()->SetModified(false);
+    }
+    delete window;
+  }
+}
+
+TEST_F(MEditFormTest, ANewMessageIsSavedWhereTheLastOneWentElseInTheDocuments) {
+  // A home of the test's own, so that the documents folder can come and go.
+  const fs::path home = fs::path(Dir_ / "home");
+  fs::create_directory(home);
+  const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", QByteArray::fromStdString(home.string()));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / ".config").string()));
+  struct TRestore {
+    QByteArray Home, Config;
+    ~TRestore() {
+      qputenv("HOME", Home);
+      if (Config.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+      else
+        qputenv("XDG_CONFIG_HOME", Config);
+    }
+  } restore{oldHome, oldConfig};
+  const auto proposedFolder = [&] {
+    TMEditForm* window = NewMessageWindow(*Manager_, Context_);
+    QTest::keyClicks(Field(window, "Subject"), QStringLiteral("trip"));
+    Dialogs_.Saves.clear();
+    window->SaveMessageAs();  // cancelled
+    window->MesgPane()->SetModified(false);
+    delete window;
+    const fs::path proposed = Dialogs_.Proposed.back().toStdString();
+    EXPECT_EQ(proposed.filename(), "trip.eml");
+    return proposed.parent_path();
+  };
+
+  EXPECT_EQ(proposedFolder(), home) << "no documents folder: home";
+  fs::create_directory(home / "Documents");
+  EXPECT_EQ(proposedFolder(), home / "Documents");
+  // Saved once elsewhere: the next new message starts there.
+  const fs::path elsewhere = fs::path(Dir_ / "letters");
+  fs::create_directory(elsewhere);
+  TMEditForm* window = NewMessageWindow(*Manager_, Context_);
+  QTest::keyClicks(window->MesgPane()->Body(), QStringLiteral("Hello."));
+  Dialogs_.Saves = {QString::fromStdString((elsewhere / "first").string())};
+  ASSERT_TRUE(window->SaveMessageAs());
+  EXPECT_EQ(proposedFolder(), elsewhere);
 }
 
 TEST_F(MEditFormTest, AFileThatIsNoMessageIsRefusedAndTheWindowKeepsItsMessage) {

@@ -31,7 +31,8 @@ struct TFixedDialogs : IStoreDialogs {
   QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
     return Open;
   }
-  QString SaveFile(QWidget*, const QString&, const QString&, const QString& initial) override {
+  QString SaveFile(QWidget*, const QString&, const QString&, const QString& initial,
+                   const QString&) override {
     Proposed = initial;
     return Save;
   }
@@ -64,7 +65,7 @@ class MesgEditorTest : public ::testing::Test {
   void Load(const std::string& text) {
     TMimeMessage message;
     message.Parse(text, false);
-    Editor.LoadMesg(message, text);
+    Editor.LoadMesg(message, text, false);
   }
   QLineEdit* Edit(const char* name) {
     return Editor.findChild<QLineEdit*>(QString::fromLatin1(name));
@@ -144,7 +145,7 @@ TEST_F(MesgEditorTest, AnEditedMessageSavesAndReopensEditable) {
 
   TMimeMessage saved;
   saved.LoadFromFile(Dir / "new.eml", false);
-  Editor.LoadMesg(saved, ReadAll(Dir / "new.eml"));
+  Editor.LoadMesg(saved, ReadAll(Dir / "new.eml"), false);
   EXPECT_FALSE(Editor.ReadOnly());
   EXPECT_EQ(Edit("Subject")->text(), QStringLiteral("plan"));
   EXPECT_EQ(Edit("CC")->text(), QStringLiteral("cc@example.com"));
@@ -175,7 +176,7 @@ TEST_F(MesgEditorTest, AttachmentCommandsStayInRange) {
   TMimeMessage message;
   message.Parse(kReceived, false);
   message.Headers().Set("Unsent", "1");
-  Editor.LoadMesg(message, {});
+  Editor.LoadMesg(message, {}, false);
   Editor.DeleteAttachment(-1);
   Editor.DeleteAttachment(1);
   Editor.DeleteAttachment(0);

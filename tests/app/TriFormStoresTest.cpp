@@ -39,7 +39,8 @@ class TNoDialogs : public IStoreDialogs {
     ++Asked;
     return {};
   }
-  QString SaveFile(QWidget*, const QString&, const QString&, const QString&) override {
+  QString SaveFile(QWidget*, const QString&, const QString&, const QString&,
+                   const QString&) override {
     return Save;
   }
   QString Save;

@@ -5,6 +5,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QHeaderView>
@@ -21,6 +22,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "ExplorerTest.h"
@@ -44,6 +46,8 @@
 #include "model/mail/MesgItems.h"
 #include "model/mail/qt/MesgListView.h"
 #include "platform/Errors.h"
+#include "platform/Registry.h"
+#include "settings/FakeDialogs.h"
 #include "settings/GlobStrings.h"
 #include "settings/IniFile.h"
 #include "settings/Options.h"
@@ -61,7 +65,8 @@ class TFakeDialogs : public IStoreDialogs {
     Filters.push_back(filter);
     return Answer;
   }
-  QString SaveFile(QWidget*, const QString&, const QString&, const QString&) override {
+  QString SaveFile(QWidget*, const QString&, const QString&, const QString&,
+                   const QString&) override {
     return Answer;
   }
   QString Answer;
@@ -104,6 +109,10 @@ class TriFormTest : public test::TExplorerTest {
   test::TTestMailboxes Boxes_;
   TExplorerStores Stores_;
   TFakeDialogs Dialogs_;
+  // Options for the tests that need them; they outlive the windows.
+  TMemoryRegistry Registry_;
+  test::TFakeDialogs OptionDialogs_;
+  std::optional<TOptions> Options_;
   test::TTestStore* LastStore_ = nullptr;
 };
 
@@ -276,6 +285,34 @@ TEST_F(TriFormTest, DigestOpensInAWindowOfItsMessages) {
   ASSERT_NE(parts->Items(), nullptr);
   EXPECT_EQ(parts->Items()->Count(), 1);
   EXPECT_EQ(parts->windowTitle(), QStringLiteral("Quenby Mailer 3: Messages in memory"));
+}
+
+TEST_F(TriFormTest, ADigestIsShownWithoutTheAdvertisementFilter) {
+  TOptions& options = Options_.emplace(Registry_, OptionDialogs_);
+  options.Dictionary().Assign({u"VISIT OUR SHOP"});
+  Context_.Options = &options;
+  const std::string body = "\r\n\r\nText\r\nVisit our shop\r\nMore\r\n";
+  Boxes_["/m/ads"] = {{"a1", "Subject: plain" + body}, {"a2", "Subject: Digest number 7" + body}};
+  TTriForm* window = OpenBox("/m/ads");
+  auto* pane = static_cast<TMesgEditor*>(window->MesgPane()->Widget());
+  const QString advert = QStringLiteral("Visit our shop");
+  const auto show = [&](const char* key, const char* subject) {
+    window->MesgList()->SelectKey(key);
+    return test::WaitFor([&] { return PaneText(window).contains(QString::fromLatin1(subject)); });
+  };
+
+  ASSERT_TRUE(show("a2", "Digest number 7"));
+  EXPECT_TRUE(PaneText(window).contains(advert)) << "a digest is shown whole";
+  EXPECT_TRUE(options.AdvertismentFilter) << "the option is never switched";
+  // Another charset shows the same digest again, still whole.
+  const int koi8r = pane->CharsetList()->findText(QStringLiteral("KOI8-R"));
+  pane->CharsetList()->setCurrentIndex(koi8r);
+  emit pane->CharsetList()->activated(koi8r);
+  EXPECT_TRUE(PaneText(window).contains(advert));
+  // The next message is filtered again.
+  ASSERT_TRUE(show("a1", "plain"));
+  EXPECT_FALSE(PaneText(window).contains(advert)) << PaneText(window).toStdString();
+  EXPECT_TRUE(PaneText(window).contains(QStringLiteral("Text")));
 }
 
 TEST_F(TriFormTest, NewWindowTakesTheKindAndViews) {

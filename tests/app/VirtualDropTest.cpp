@@ -18,7 +18,7 @@
 #include <filesystem>
 
 #include "QtWait.h"
-#include "TempDir.h"
+#include "TempDirNames.h"
 #include "app/DragMime.h"
 #include "app/DropVirtualMesgs.h"
 #include "controls/MessageForm.h"
@@ -30,11 +30,6 @@
 
 namespace quenby {
 namespace {
-
-using test::FileNames;
-using test::ReadAll;
-using test::TTempDir;
-using test::WriteAll;
 
 std::string Message(const std::string& subject) {
   return "Received: from a by b; Sat, 1 Jan 2000 12:00:00 +0000\r\nSubject: " + subject +

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <thread>
 
-#include "TempDir.h"
+#include "TempDirNames.h"
 #include "controls/MessageForm.h"
 #include "controls/ThreadDialog.h"
 #include "settings/GlobStrings.h"
@@ -20,11 +20,6 @@
 
 namespace quenby {
 namespace {
-
-using test::FileNames;
-using test::ReadAll;
-using test::TTempDir;
-using test::WriteAll;
 
 class ThreadDialog : public ::testing::Test {
  protected:

@@ -30,7 +30,15 @@ TEST(HeaderBlock, EndsAfterTheEmptyLineWhateverTheLineEnds) {
   test::TTempDir dir;
   for (const TCase& c : cases) {
     test::WriteAll(dir / "m.eml", c.File);
-    EXPECT_EQ(ReadHeaderBlock(dir / "m.eml"), c.Headers) << c.Name;
+    // Asking for more bytes than the headers hold changes nothing about them.
+    for (const std::int64_t atLeast : {std::int64_t{0}, std::int64_t{20}, kMaxHeaderBlock + 1}) {
+      SCOPED_TRACE(std::string(c.Name) + ", at least " + std::to_string(atLeast));
+      const TMessageStart start = ReadMessageStart(dir / "m.eml", atLeast);
+      EXPECT_EQ(start.Text.substr(0, start.HeaderSize), c.Headers);
+      EXPECT_EQ(start.Text, c.File.substr(0, start.Text.size()));
+      EXPECT_GE(start.Text.size(), std::min(c.File.size(), std::size_t(atLeast)));
+      EXPECT_EQ(start.Whole, start.Text.size() == c.File.size());
+    }
   }
 }
 
@@ -44,7 +52,7 @@ TEST(HeaderBlock, ACompoundDocumentOrAMissingFileIsAStreamError) {
   };
   for (const auto& [path, kind] : cases) {
     try {
-      ReadHeaderBlock(path);
+      ReadMessageStart(path, 0);
       ADD_FAILURE() << path;
     } catch (const EStreamError& e) {
       EXPECT_EQ(e.Kind(), kind) << path;

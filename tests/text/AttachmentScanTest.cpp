@@ -37,6 +37,20 @@ TEST_P(AttachmentScanTest, AgreesWithTheFullParse) {
   EXPECT_EQ(HasAttachmentPart(headers, std::string_view(c.Message).substr(body)), c.Attachment);
 }
 
+// Any first bytes of the body either leave the answer open or give the
+// whole body's: a part header cut short is not judged.
+TEST_P(AttachmentScanTest, FirstBytesNeverContradictTheWhole) {
+  const TScanCase& c = GetParam();
+  THeaderLines headers;
+  const std::string_view body = std::string_view(c.Message).substr(headers.Parse(c.Message));
+  for (std::size_t n = 0; n <= body.size(); ++n) {
+    if (const auto settled = AttachmentPartInPrefix(headers, body.substr(0, n))) {
+      ASSERT_EQ(*settled, c.Attachment) << "first " << n << " bytes";
+    }
+  }
+  EXPECT_TRUE(AttachmentPartInPrefix(headers, body).has_value()) << "the whole body settles it";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Structures, AttachmentScanTest,
     ::testing::Values(

@@ -64,8 +64,8 @@ int CompareFlag(const TMesgItem& a, const TMesgItem& b, TMesgFlags flag) {
 // By the items' keys when both have one: CompareSubjects itself converts,
 // lower-cases and strips both subjects on every call.
 int CompareSubjectsOf(const TMesgItem& a, const TMesgItem& b) {
-  const TSubjectKey* x = a.SubjectKey();
-  const TSubjectKey* y = b.SubjectKey();
+  const TSharedSubjectKey* x = a.SubjectKey();
+  const TSharedSubjectKey* y = b.SubjectKey();
   if (x && y) return CompareSubjectKeys(*x, *y);
   return CompareSubjects(Utf8ToWide(a.Subject()), Utf8ToWide(b.Subject()));
 }

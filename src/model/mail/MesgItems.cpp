@@ -131,7 +131,7 @@ void TMesgItem::FillFromMessage(const TMimeMessage& message, std::optional<bool>
   const auto recipients = ParseAddressList(FieldSource(headers.RawValue("To")));
   std::string subject = HeaderText(message.DecodeText(FieldSource(headers.RawValue("Subject"))));
   const bool keyed = MesgOwner()->KeysSubjects();
-  TSubjectKey subjectKey = keyed ? MakeSubjectKey(Utf8ToWide(subject)) : TSubjectKey();
+  TSharedSubjectKey subjectKey = keyed ? TSharedSubjectKey::Of(subject) : TSharedSubjectKey();
   std::string fromName = from.empty() ? std::string() : HeaderText(message.DecodeName(from[0]));
   std::string toName =
       recipients.empty() ? std::string() : HeaderText(message.DecodeName(recipients[0]));
@@ -157,16 +157,8 @@ void TMesgItem::FillFromMessage(const TMimeMessage& message, std::optional<bool>
   if (keyed) SetSubjectKey(std::move(subjectKey));
 }
 
-void TMesgItem::SetSubjectKey(TSubjectKey key) {
-  SubjectKey_.reset(new TKeyedSubject{std::move(key), std::hash<std::string_view>{}(Subject())});
-}
-
-bool TMesgItem::SubjectKeyStale() const {
-  return !SubjectKey_ || SubjectKey_->Hash != std::hash<std::string_view>{}(Subject());
-}
-
 void TMesgItem::UpdateSubjectKeyUnlisted() {
-  if (SubjectKeyStale()) SetSubjectKey(MakeSubjectKey(Utf8ToWide(Subject())));
+  if (SubjectKeyStale()) SetSubjectKey(TSharedSubjectKey::Of(Subject()));
 }
 
 void TMesgItem::UpdateSubjectKey() {
@@ -177,7 +169,7 @@ void TMesgItem::UpdateSubjectKey() {
     subject = Subject();
   }
   // Made outside the write lock, unless the caller holds it already.
-  TSubjectKey key = MakeSubjectKey(Utf8ToWide(subject));
+  TSharedSubjectKey key = TSharedSubjectKey::Of(subject);
   TWriteLock write(Owner()->Lock());
   if (Subject() == subject) SetSubjectKey(std::move(key));
 }
@@ -405,7 +397,7 @@ void TMesgItems::RunSortJob(TSortJob& job) {
     // Items that leave the list from here on are held by the job, so every
     // pointer of the snapshot stays valid while the job runs.
     const std::size_t n = snapshot.size();
-    TMesgSortKeys keys(job.Order, n, false);
+    TMesgSortKeys keys(job.Order, n);
     for (std::size_t begin = 0; begin < n; begin += kSortSlice) {
       TReadLock read(Lock());
       if (job.Cancelled) return;

@@ -21,6 +21,7 @@
 #include "model/mail/MesgDrag.h"
 #include "model/mail/MesgOrder.h"
 #include "model/mail/PackedTexts.h"
+#include "model/mail/SharedSubjectKey.h"
 #include "platform/Errors.h"
 #include "text/MimeMessage.h"
 #include "text/Subjects.h"
@@ -85,7 +86,7 @@ class TMesgItem : public TVirtItem {
   void UpdateSubjectKey();
   // Nil until a key was made, and again once the list no longer orders by
   // subject.
-  const TSubjectKey* SubjectKey() const { return SubjectKey_ ? &SubjectKey_->Key : nullptr; }
+  const TSharedSubjectKey* SubjectKey() const { return SubjectKey_ ? &SubjectKey_ : nullptr; }
 
   // The name, without extension, under which the message is saved or
   // dragged out; empty for a message without subject.
@@ -101,13 +102,13 @@ class TMesgItem : public TVirtItem {
  private:
   friend class TMesgItems;
   friend class TMesgSortKeys;
-  void SetSubjectKey(TSubjectKey key);
+  void SetSubjectKey(TSharedSubjectKey key) { SubjectKey_ = std::move(key); }
   // Whether the key is missing or was made from another Subject.
-  bool SubjectKeyStale() const;
+  bool SubjectKeyStale() const { return !SubjectKey_.MadeFrom(Subject()); }
   // UpdateSubjectKey for an item no list holds yet: without the lock.
   void UpdateSubjectKeyUnlisted();
 
-  void DropSubjectKey() { SubjectKey_.reset(); }
+  void DropSubjectKey() { SubjectKey_ = {}; }
 
   enum : std::size_t {
     kSubject,
@@ -120,12 +121,8 @@ class TMesgItem : public TVirtItem {
     kTextCount
   };
   TPackedTexts<kTextCount> Texts_;
-  struct TKeyedSubject {
-    TSubjectKey Key;
-    std::size_t Hash;  // of the Subject the key was made from
-  };
   // Apart from the item: only lists ordered by subject have keys.
-  std::unique_ptr<TKeyedSubject> SubjectKey_;
+  TSharedSubjectKey SubjectKey_;
 };
 
 // Six counters: the five flags, then the items without mfSeen.

@@ -117,7 +117,7 @@ int TMesgOrder::Compare(const TMesgItem& a, const TMesgItem& b) const {
 void TMesgOrder::Sort(std::vector<TObject*>& items) const {
   const std::size_t n = items.size();
   if (n < 2) return;
-  TMesgSortKeys keys(*this, n, true);
+  TMesgSortKeys keys(*this, n);
   for (std::size_t i = 0; i < n; ++i) keys.Read(i, static_cast<const TMesgItem&>(*items[i]));
   keys.Make();
   std::vector<TObject*> sorted(n);
@@ -166,8 +166,8 @@ std::vector<std::uint32_t> TMesgOrder::Sort(const TMesgSortKeys& keys,
 
 // ---- TMesgSortKeys ----
 
-TMesgSortKeys::TMesgSortKeys(const TMesgOrder& order, std::size_t n, bool borrowSubjects)
-    : Entries_(n), Borrow_(borrowSubjects), UsesSubject_(order.UsesSubject()) {
+TMesgSortKeys::TMesgSortKeys(const TMesgOrder& order, std::size_t n)
+    : Entries_(n), UsesSubject_(order.UsesSubject()) {
   for (const TMailColumnType type : order.Columns()) {
     TField& field = Fields_.emplace_back(TField{type, {}, {}});
     if (IsNameColumn(type) || IsAddressColumn(type))
@@ -175,10 +175,7 @@ TMesgSortKeys::TMesgSortKeys(const TMesgOrder& order, std::size_t n, bool borrow
     else if (type != mcSubject)
       field.Numbers.resize(n);
   }
-  if (UsesSubject_) {
-    Subjects_.resize(n);
-    if (!Borrow_) OwnSubjects_.resize(n);
-  }
+  if (UsesSubject_) Subjects_.resize(n);
 }
 
 void TMesgSortKeys::Read(std::size_t i, const TMesgItem& item) {
@@ -192,19 +189,13 @@ void TMesgSortKeys::Read(std::size_t i, const TMesgItem& item) {
       field.Numbers[i] = NumberOf(item, field.Type);
   }
   if (!UsesSubject_) return;
-  if (const TSubjectKey* key = item.SubjectKey(); key && !item.SubjectKeyStale()) {
-    if (Borrow_) {
-      Subjects_[i] = key;
-    } else {
-      OwnSubjects_[i] = *key;
-      Subjects_[i] = &OwnSubjects_[i];
-    }
+  if (!item.SubjectKeyStale()) {
+    Subjects_[i] = *item.SubjectKey();
     return;
   }
   if (SubjectTexts_.empty()) {
     SubjectTexts_.resize(Size());
     Made_.resize(Size());
-    if (OwnSubjects_.empty()) OwnSubjects_.resize(Size());
   }
   SubjectTexts_[i] = item.Subject();
   Made_[i] = true;
@@ -214,10 +205,7 @@ void TMesgSortKeys::Make(const std::atomic<bool>* cancelled) {
   InHalves(Size(), [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       if ((i & 1023) == 0) CheckCancelled(cancelled);
-      if (MadeSubject(i)) {
-        OwnSubjects_[i] = MakeSubjectKey(Utf8ToWide(SubjectTexts_[i]));
-        Subjects_[i] = &OwnSubjects_[i];
-      }
+      if (MadeSubject(i)) Subjects_[i] = TSharedSubjectKey::Of(SubjectTexts_[i]);
       for (TField& field : Fields_)
         if (IsNameColumn(field.Type)) field.Texts[i] = CollationKey(Utf8ToWide(field.Texts[i]));
       TEntry& entry = Entries_[i];
@@ -226,8 +214,8 @@ void TMesgSortKeys::Make(const std::atomic<bool>* cancelled) {
       if (first.Type == mcSubject) {
         // An empty subject compares by its whole key, which the prefix of
         // the rest does not stand for.
-        entry.Prefixed = !Subjects_[i]->Empty;
-        if (entry.Prefixed) entry.Prefix = Subjects_[i]->RestHead;
+        entry.Prefixed = !Subject(i).Fields().Empty;
+        if (entry.Prefixed) entry.Prefix = Subject(i).Fields().RestHead;
       } else if (!first.Texts.empty()) {
         entry.Prefix = KeyHead(first.Texts[i]);
         entry.Prefixed = true;

@@ -13,6 +13,7 @@
 
 #include "model/SyncList.h"
 #include "model/mail/MailColumns.h"
+#include "model/mail/SharedSubjectKey.h"
 #include "text/Subjects.h"
 
 namespace quenby {
@@ -71,10 +72,9 @@ class TMesgOrder {
 // them touches no item: a sort can run while other threads change the list.
 class TMesgSortKeys {
  public:
-  // For n items. borrowSubjects: the items' own subject keys are pointed
-  // at, for a caller that holds the list's lock until the sort is done;
-  // else they are copied.
-  TMesgSortKeys(const TMesgOrder& order, std::size_t n, bool borrowSubjects);
+  // For n items. The items' subject keys are shared, not copied: the sort
+  // may outlive the lock it read them under.
+  TMesgSortKeys(const TMesgOrder& order, std::size_t n);
 
   std::size_t Size() const { return Entries_.size(); }
   // Copies item i's fields; the caller holds the list's read lock.
@@ -83,7 +83,7 @@ class TMesgSortKeys {
   // two threads for many. Raises ESortCancelled once cancelled turns true.
   void Make(const std::atomic<bool>* cancelled = nullptr);
   // The subject key of item i; after Make.
-  const TSubjectKey& Subject(std::size_t i) const { return *Subjects_[i]; }
+  const TSharedSubjectKey& Subject(std::size_t i) const { return Subjects_[i]; }
   // Whether Make made item i's subject key because its own was missing or
   // stale: the list may keep it.
   bool MadeSubject(std::size_t i) const { return !SubjectTexts_.empty() && Made_[i]; }
@@ -112,12 +112,10 @@ class TMesgSortKeys {
 
   std::vector<TEntry> Entries_;
   std::vector<TField> Fields_;  // Columns_ of the order, in its order
-  bool Borrow_;
   bool UsesSubject_;
-  std::vector<const TSubjectKey*> Subjects_;
-  std::vector<TSubjectKey> OwnSubjects_;   // copied or made, by item
-  std::vector<std::string> SubjectTexts_;  // subjects whose key Make makes
-  std::vector<bool> Made_;                 // by item: a key from SubjectTexts_
+  std::vector<TSharedSubjectKey> Subjects_;  // by item
+  std::vector<std::string> SubjectTexts_;    // subjects whose key Make makes
+  std::vector<bool> Made_;                   // by item: a key from SubjectTexts_
 };
 
 }  // namespace quenby

@@ -17,6 +17,7 @@
 #include "TestMesgItems.h"
 #include "model/MultiReadSync.h"
 #include "model/mail/MesgItems.h"
+#include "text/CharsetConvert.h"
 
 namespace quenby {
 namespace {
@@ -145,6 +146,32 @@ TEST_F(BackgroundSort, ASupersededResultIsDropped) {
   EXPECT_TRUE(InOrder(Items));
   EXPECT_EQ(Texts(Items).size(), byDate.size());
   EXPECT_FALSE(Items.ApplySorted());
+}
+
+// The worker compares the keys the items had when it read them, while
+// the items drop them (the list no longer orders by subject) or get new
+// ones (a subject changed): nothing it reads is freed under it (ASan, TSan).
+TEST_F(BackgroundSort, KeysReplacedMidSortStayTheWorkers) {
+  Items.SetSortOrder({msSubject, false, {}});
+  Items.Sort();  // every item keyed
+  Items.SetSortOrder({msSubject, true, {}});
+  Items.Resort();
+  ASSERT_TRUE(Items.SortPending());
+  {
+    TWriteLock write(Items.Lock());
+    auto* changed = static_cast<TTextMesgItem*>(Items.ItemAt(7));
+    changed->SetSubject("zzz changed");
+    Items.Reposition(7);
+  }
+  Items.SetSortOrder({msDateSent, false, {}});
+  ASSERT_TRUE(Notices.WaitFor(1));
+  EXPECT_TRUE(Items.ApplySorted());
+  for (std::int32_t i = 1; i < Items.Count(); ++i)
+    ASSERT_GE(CompareSubjects(Utf8ToWide(Items.ItemAt(i - 1)->Subject()),
+                              Utf8ToWide(Items.ItemAt(i)->Subject())),
+              0)
+        << "row " << i << ": by subject, inverted";
+  EXPECT_EQ(Items.ItemAt(0)->Subject(), "zzz changed");
 }
 
 // The worker is stopped and waited for; nothing it held leaks (ASan) or

@@ -1,0 +1,71 @@
+// Collation keys: ASCII texts keyed without the collator must give the
+// collator's own key, byte for byte, whatever the user's collation is, so
+// that they order right among keys of other texts.
+#include <gtest/gtest.h>
+
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "text/Collation.h"
+
+namespace quenby {
+namespace {
+
+std::string IcuSortKey(const char* locale, std::u16string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<UCollator, decltype(&ucol_close)> collator(ucol_open(locale, &status),
+                                                                   ucol_close);
+  EXPECT_TRUE(U_SUCCESS(status)) << locale;
+  std::string key(4096, '\0');
+  const int32_t length =
+      ucol_getSortKey(collator.get(), text.data(), static_cast<int32_t>(text.size()),
+                      reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+  key.resize(static_cast<std::size_t>(length - 1));  // without the terminating zero
+  return key;
+}
+
+// Each locale stands for a kind of collation: the root one, one that
+// reorders ASCII, contractions of ASCII letters, digits compared as
+// numbers, punctuation ignored, capitals first.
+TEST(CollationKeyTest, AsciiKeysAreTheCollatorsForEveryKindOfCollation) {
+  const std::vector<std::u16string> texts = {
+      u"",
+      u"a",
+      u"re: meeting notes",
+      u"[12] re: re: budget 2024",
+      u"Hello World",
+      u"aa ch dz ll",
+      u"10 vs 9 and 0100",
+      u"tab\there, line\nbreak",
+      u"~`!@#$%^&*()_+-={}|[]\\:\";'<>?,./",
+      u"\x01\x1f control\x7f",
+      u"caf\u00e9 and ASCII",
+      std::u16string(256, u'z'),
+      std::u16string(300, u'q'),
+  };
+  const std::string old = uloc_getDefault();
+  for (const char* locale : {"en_US", "en_US_POSIX", "da", "hu", "en@colNumeric=yes",
+                             "en@colAlternate=shifted", "en@colCaseFirst=upper", "de"}) {
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_setDefault(locale, &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    // A thread of its own: each thread opens its collator once, for the
+    // default locale of that moment.
+    std::vector<std::string> keys;
+    std::thread([&] {
+      for (const auto& text : texts) keys.push_back(CollationKey(text));
+    }).join();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      EXPECT_EQ(keys[i], IcuSortKey(locale, texts[i])) << locale << ", text " << i;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  uloc_setDefault(old.c_str(), &status);
+}
+
+}  // namespace
+}  // namespace quenby
