@@ -32,7 +32,8 @@ void WriteMessage(const std::string& path, const std::string& subject, const std
 class TSaveDialogs : public IStoreDialogs {
  public:
   QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-  QString SaveFile(QWidget*, const QString&, const QString&, const QString&) override {
+  QString SaveFile(QWidget*, const QString&, const QString&, const QString&,
+                   const QString&) override {
     return Save;
   }
   QString Save;
