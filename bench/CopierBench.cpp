@@ -69,9 +69,8 @@ int CopyByClipboard(TVirtualDrop& service, const char* dbx, int count, const std
   const qint64 copied = ticks.Now();
   folder->Paste();
   const qint64 pasted = ticks.Now();
-  // The copy prepares the messages on the GUI thread: one span without events.
-  std::printf("messages %d of %d\nprepare (copy, GUI thread busy throughout) %.0f ms\n", count,
-              source.Count(), (copied - start) / 1e6);
+  std::printf("messages %d of %d\ncopy %.0f ms, longest GUI gap during the copy %.0f ms\n", count,
+              source.Count(), (copied - start) / 1e6, ticks.LongestGapAfterMs(start + 1, copied));
   std::printf("paste %.0f ms, longest GUI gap during the paste %.0f ms\npeak memory %.0f MiB\n",
               (pasted - copied) / 1e6, ticks.LongestGapAfterMs(copied + 1), PeakMiB());
   return 0;

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace quenby::bench {
@@ -20,10 +21,12 @@ class TEventTicks {
   }
   qint64 Now() const { return Clock_.nsecsElapsed(); }
   // In milliseconds, between ticks processed after from (a Now()).
-  double LongestGapAfterMs(qint64 from) const {
+  // With to, only the gaps that began before it.
+  double LongestGapAfterMs(qint64 from, qint64 to = INT64_MAX) const {
     qint64 longest = 0;
     for (std::size_t i = 1; i < Ticks_.size(); ++i)
-      if (Ticks_[i] > from) longest = std::max(longest, Ticks_[i] - Ticks_[i - 1]);
+      if (Ticks_[i] > from && Ticks_[i - 1] < to)
+        longest = std::max(longest, Ticks_[i] - Ticks_[i - 1]);
     return longest / 1e6;
   }
 

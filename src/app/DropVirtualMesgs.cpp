@@ -18,6 +18,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "stores/MesgFiles.h"
+#include "transfer/CopierThread.h"
 #include "transfer/DropCopiers.h"
 
 namespace quenby {
@@ -31,6 +32,18 @@ TDropAction ActionOf(Qt::DropAction action) {
     default: return TDropAction::Copy;
   }
 }
+
+// While set, no other drag, copy or paste starts.
+class TBusy {
+ public:
+  explicit TBusy(bool& busy) : Busy_(busy) { Busy_ = true; }
+  ~TBusy() { Busy_ = false; }
+  TBusy(const TBusy&) = delete;
+  TBusy& operator=(const TBusy&) = delete;
+
+ private:
+  bool& Busy_;
+};
 
 // Around a drop's work the list holds back its own rescans, and after it
 // shows what arrived.
@@ -131,9 +144,7 @@ std::unique_ptr<QMimeData> TVirtualDrop::PreparedMimeData(bool realFiles, bool c
     // program that a paste took them.
     content.Cut = cut;
   } else {
-    if (TempPaths_.empty() && !Files_.empty()) {
-      TempPaths_ = WriteDragFiles(Files_, NewTempFolder("drag-"));
-    }
+    if (TempPaths_.empty() && !Files_.empty() && !WriteOut()) return nullptr;
     content.Files = TempPaths_;
     if (Files_.size() == 1)
       content.Message = QByteArray::fromStdString(Files_[0].Stream->ToString());
@@ -141,9 +152,48 @@ std::unique_ptr<QMimeData> TVirtualDrop::PreparedMimeData(bool realFiles, bool c
   return MakeDragMimeData(content);
 }
 
+bool TVirtualDrop::WriteOut() {
+  const std::string folder = NewTempFolder("drag-");
+  if (Files_.size() < kWriteOnWorkerFrom) {
+    for (TDragFile& file : Files_) {
+      RenderDragFile(file);
+      TempPaths_.push_back(WriteDragFile(file, folder));
+    }
+    return true;
+  }
+  // The GUI thread only runs the progress dialog: reading thousands of
+  // messages from their store takes seconds. The files stay as they are
+  // until the worker has been joined, and nothing else starts meanwhile.
+  const TBusy busy(Busy_);
+  auto paths = std::make_shared<std::vector<std::string>>();
+  TThreadDialog::RunModal(std::make_unique<TCopierThread>(
+                              TCopyOptions{folder, false, TCopyKind::Copy},
+                              [files = &Files_, paths, folder](TCopierThread& thread) {
+                                TCopyCounters& counters = thread.JobCounters();
+                                counters.Size.store(static_cast<std::int64_t>(files->size()));
+                                for (TDragFile& file : *files) {
+                                  if (thread.BreakRequested()) throw EMyBreakThread();
+                                  thread.SetTexts({file.Name, {}, folder});
+                                  RenderDragFile(file);
+                                  paths->push_back(WriteDragFile(file, folder));
+                                  counters.Done.fetch_add(1);
+                                }
+                              }),
+                          QApplication::activeWindow());
+  if (paths->size() == Files_.size()) {
+    TempPaths_ = std::move(*paths);
+    return true;
+  }
+  // Cancelled: nothing is offered, and the files written so far go.
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return false;
+}
+
 void TVirtualDrop::CopyToClipboard(bool realFiles, bool move) {
   try {
-    QApplication::clipboard()->setMimeData(PreparedMimeData(realFiles, move).release());
+    auto data = PreparedMimeData(realFiles, move);
+    if (data) QApplication::clipboard()->setMimeData(data.release());
   } catch (...) {
     ShowFileError({}, std::current_exception());
   }
@@ -151,6 +201,7 @@ void TVirtualDrop::CopyToClipboard(bool realFiles, bool move) {
 
 void TVirtualDrop::StartDrag(TMesgListView& source, bool realFiles) {
   auto data = PreparedMimeData(realFiles, false);
+  if (!data) return;
   DragView_ = &source;
   const QPointer<TMesgListView> view(&source);
   auto* drag = new QDrag(&source);
@@ -204,11 +255,7 @@ void TVirtualDrop::Execute(TMesgListView& target, TDropKind kind, const TDropOff
                            const QByteArray& message) {
   if (kind == TDropKind::None) return;
   const TDropTarget how = target.DropTargetQuerry();
-  Busy_ = true;
-  struct TIdle {
-    bool& Busy;
-    ~TIdle() { Busy = false; }
-  } idle{Busy_};
+  const TBusy busy(Busy_);
   const TDropNotice notice(target);
   switch (kind) {
     case TDropKind::Links: MakeLinks(how.Folder, offer.Files); break;

@@ -32,6 +32,10 @@ class TVirtualDrop : public QObject, public IMesgDragService, public IMesgDragSi
   TVirtualDrop();
   ~TVirtualDrop() override;
 
+  // From this many messages, they are read and written out on a worker
+  // under the progress dialog.
+  static constexpr std::size_t kWriteOnWorkerFrom = 50;
+
   // IMesgDragService
   bool IsIdle() const override { return !Busy_; }
   IMesgDragSink& DragSink() override { return *this; }
@@ -57,8 +61,12 @@ class TVirtualDrop : public QObject, public IMesgDragService, public IMesgDragSi
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The data of the prepared drag: the messages written out first.
+  // The data of the prepared drag: the messages written out first; null
+  // when the user cancelled that.
   std::unique_ptr<QMimeData> PreparedMimeData(bool realFiles, bool cut);
+  // Reads the prepared messages and writes them to a new temporary
+  // folder (TempPaths_); false, with nothing kept, when cancelled.
+  bool WriteOut();
   bool DragOver(TMesgListView& view, QDropEvent& event) const;
   void Execute(TMesgListView& target, TDropKind kind, const TDropOffer& offer,
                const QByteArray& message);

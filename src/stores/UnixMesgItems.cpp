@@ -11,9 +11,12 @@
 
 #include "model/MultiReadSync.h"
 #include "platform/Errors.h"
+#include "settings/GlobStrings.h"
+#include "settings/LanguageKeys.h"
 #include "stores/MailboxScan.h"
 #include "stores/ReadOnlyFile.h"
 #include "text/AttachmentScan.h"
+#include "text/CharsetConvert.h"
 
 namespace quenby {
 namespace {
@@ -219,6 +222,51 @@ void LoadMailbox(TMemMesgItems& items, const std::string& path, TExtThread* thre
 
 TUnixMesgItems::~TUnixMesgItems() {
   FreeThread(LoadThread_, true);
+}
+
+TDropTarget TUnixMesgItems::QueryDropTarget() {
+  // The load reads up to the size the file had when it began: a message
+  // appended before that would be listed twice.
+  if (Loading())
+    throw EDropRefused(
+        WideToUtf8(SectionText(lang::error::DropWhileLoading.Number, TLangSection::Error)));
+  TDropTarget target;
+  target.StreamHandler = [this](TStream& stream) { AppendFromStream(stream); };
+  return target;
+}
+
+void TUnixMesgItems::AppendFromStream(TStream& stream) {
+  std::string path;
+  {
+    TReadLock read(Lock());
+    path = MBoxFileName_;
+  }
+  if (path.empty()) return AddFromStream(stream);
+  std::string text(static_cast<std::size_t>(stream.Size()), '\0');
+  std::string separator;
+  try {
+    stream.SetPosition(0);
+    stream.ReadBuffer(text.data(), stream.Size());
+    // A reload would not list it: nothing is written.
+    if (text.find_first_not_of("\r\n") == std::string::npos) return;
+    // Only the sender and the date are wanted here; the item itself is
+    // made from the bytes written, as the loader makes it.
+    TMimeMessage message;
+    message.Parse(text, true);
+    TMemMesgItem probe(this, 0);
+    probe.FillFromMessage(message);
+    separator = MailboxSeparatorLine(probe);
+  } catch (...) {
+    if (!HandleLoadError(std::current_exception())) throw;
+    return;
+  }
+  const TMailboxAppend appended = AppendToMailbox(path, separator, text);
+  const TMailboxLimits limits;
+  TMailboxLoader loader(*this, path, nullptr, limits);
+  ScanMailbox(appended.Bytes, true,
+              [&](const TMailboxSpan& span) { loader.Add(appended.Bytes, appended.Offset, span); });
+  FlushLoaded();
+  PostToView(WM_ITEMS_CHANGED);
 }
 
 void TUnixMesgItems::SetMBoxFileName(const std::string& path) {

@@ -10,6 +10,7 @@
 
 #include "model/ExtThread.h"
 #include "platform/Errors.h"
+#include "settings/SafeFileWriter.h"
 #include "stores/MemMesgItems.h"
 
 namespace quenby {
@@ -25,6 +26,16 @@ class TUnixMesgItems : public TMemMesgItems {
   // file that does not exist and while a load runs.
   void SetMBoxFileName(const std::string& path);
   bool Loading() const { return LoadThread_.load() != nullptr; }
+
+  // A list showing a mailbox file takes each dropped or pasted message by
+  // appending it to the file (AppendFromStream); one without a file holds
+  // it in memory only.
+  TDropTarget QueryDropTarget() override;
+  // Appends the message to the mailbox, then lists it as a reload would
+  // (same key, same text). A message whose headers cannot be read is left
+  // out (HandleLoadError) before anything is written; a failed write
+  // raises EStreamError naming the file, which is then as it was.
+  void AppendFromStream(TStream& stream);
 
  private:
   TThreadRef LoadThread_{nullptr};
@@ -61,6 +72,25 @@ class EExportRefused : public std::runtime_error {
 // Called after each message's text was read for the mailbox, so that what
 // the read skipped can be reported message by message.
 using TMesgWritten = std::function<void(const TMesgItem&)>;
+
+// The separator line the writer puts before the item's text (no line end):
+// "From", the sender's address and the date sent in mailbox form.
+std::string MailboxSeparatorLine(const TMesgItem& item);
+
+struct TMailboxAppend {
+  std::int64_t Offset = 0;  // the separator line's first byte in the file
+  std::string Bytes;        // what was written from there on
+};
+
+// Appends one message to the mailbox file at path: a line end when the
+// file's last line has none, the separator line, then the text as the
+// writer puts it (AppendMailboxText). The bytes before the old end are
+// never touched; the new ones are on the disk when it returns. A file
+// that another program holds locked is not written. On a failure the file
+// is cut back to its old size and EStreamError naming path is raised.
+// write: as in SafeFileWriter, for tests that fail part-way.
+TMailboxAppend AppendToMailbox(const std::string& path, std::string_view separatorLine,
+                               std::string_view text, const TWriteFunction& write = {});
 
 // Writes every item, in list order, as a mailbox file: "From sender date",
 // the message, then an empty line unless the message ends with one; the

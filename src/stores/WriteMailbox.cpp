@@ -12,6 +12,10 @@
 
 namespace quenby {
 
+std::string MailboxSeparatorLine(const TMesgItem& item) {
+  return "From " + std::string(item.FromEMail()) + " " + MboxDateStr(item.DateSent);
+}
+
 void WriteMailbox(const std::vector<const TMesgItem*>& items, const std::string& path,
                   const TMesgWritten& written) {
   if (path.empty()) return;
@@ -23,8 +27,7 @@ void WriteMailbox(const std::vector<const TMesgItem*>& items, const std::string&
       out.clear();
       {
         TReadLock read(item->Owner()->Lock());
-        out.append("From ").append(item->FromEMail()).append(" ");
-        out.append(MboxDateStr(item->DateSent)).append("\r\n");
+        out.append(MailboxSeparatorLine(*item)).append("\r\n");
       }
       text.Clear();
       text.SetPosition(0);

@@ -79,6 +79,8 @@ class TCopierThread {
   // texts and counters the dialog shows, and which the break request ends.
   TFileCopier MakeFileCopier();
   TCopierCalls Calls();
+  // The counters the dialog shows, for a job that counts steps of its own.
+  TCopyCounters& JobCounters() { return Counters_; }
   // Runs call on the GUI thread and waits for it. False, without waiting
   // further, when a break was or is requested first; call may then still
   // run, so it must hold what it uses by value.

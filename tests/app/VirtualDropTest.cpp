@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 #include <filesystem>
+#include <map>
+#include <numeric>
 
 #include "QtWait.h"
 #include "TempDirNames.h"
@@ -27,6 +29,7 @@
 #include "settings/GlobStrings.h"
 #include "stores/MemMesgItems.h"
 #include "stores/MesgFiles.h"
+#include "stores/UnixMesgItems.h"
 
 namespace quenby {
 namespace {
@@ -137,6 +140,30 @@ TEST_F(VirtualDrop, CopiedMessagesPasteIntoAFolderAsFilesWithTheirNamesBytesAndT
   EXPECT_TRUE(test::WaitFor([&] { return target->MesgItems().Count() == 2; }));
 }
 
+// Many messages are read and written out on the copier's worker, under its
+// dialog; the files and their order are the same.
+TEST_F(VirtualDrop, ACopyOfManyMessagesIsWrittenOutOnAWorker) {
+  std::vector<std::string> subjects;
+  for (std::size_t i = 0; i < TVirtualDrop::kWriteOnWorkerFrom + 5; ++i)
+    subjects.push_back("m" + std::to_string(i));
+  auto source = MemoryList(subjects);
+  std::vector<int> rows(subjects.size());
+  std::iota(rows.begin(), rows.end(), 0);
+  Select(*source, rows);
+  source->Copy();
+  const QList<QUrl> urls = QApplication::clipboard()->mimeData()->urls();
+  const std::vector<std::string> listed = Subjects(source->MesgItems());
+  ASSERT_EQ(urls.size(), static_cast<qsizetype>(listed.size()));
+  for (std::size_t i = 0; i < listed.size(); ++i)
+    EXPECT_EQ(ReadAll(urls[static_cast<qsizetype>(i)].toLocalFile().toStdString()),
+              Message(listed[i]));
+
+  TTempDir folder;
+  auto target = FolderList(folder.Path());
+  target->Paste();
+  EXPECT_EQ(FileNames(folder.Path()).size(), listed.size());
+}
+
 // An in-memory list that records the messages its handler takes.
 class TRecordingItems : public TMemMesgItems {
  public:
@@ -166,6 +193,51 @@ TEST_F(VirtualDrop, APasteIntoAListImportsThePreparedMessagesInSelectionOrder) {
   EXPECT_EQ(taken.Taken, (std::vector<std::int64_t>{size("a"), size("ccc")}));
   EXPECT_EQ(Subjects(target->MesgItems()), (std::vector<std::string>{"a", "ccc"}));
   EXPECT_TRUE(test::WaitFor([&] { return target->Count() == 2; }));
+}
+
+// A mailbox list takes a paste by appending to its file; the list then
+// holds what a reload of the file gives.
+TEST_F(VirtualDrop, APasteIntoAMailboxListAppendsToItsFileInSelectionOrder) {
+  TTempDir dir;
+  const std::string old = "From a Mon Jan  1 00:00:00 2001\nSubject: old\n\nx";
+  WriteAll(dir / "box.mbox", old);
+  auto source = MemoryList({"a", "bb", "ccc"});
+  auto target = std::make_unique<TMesgListView>();
+  auto owned = std::make_unique<TUnixMesgItems>();
+  TUnixMesgItems& mailbox = *owned;
+  target->SetItems(std::move(owned));
+  target->StoreKind = TMesgListView::kMailboxStore;
+  Service.SetDropTarget(*target, true);
+  Select(*source, {2, 0});
+  source->Copy();
+  {
+    // The loader waits for the lock at its first message: no paste until
+    // it has read the file, or the message would be listed twice.
+    TWriteLock hold(mailbox.Lock());
+    mailbox.SetMBoxFileName(dir / "box.mbox");
+    EXPECT_FALSE(target->CanPaste());
+  }
+  ASSERT_TRUE(test::WaitFor([&] { return !mailbox.Loading(); }));
+  ASSERT_TRUE(target->CanPaste());
+  target->Paste();
+  const std::string file = ReadAll(dir / "box.mbox");
+  EXPECT_EQ(file.substr(0, old.size()), old);
+  const std::size_t ccc = file.find("Subject: ccc"), a = file.find("Subject: a\r");
+  EXPECT_TRUE(ccc != std::string::npos && a != std::string::npos && a < ccc) << file;
+
+  const auto listed = [](const TMesgItems& items) {
+    TReadLock read(items.Lock());
+    std::map<std::string, std::string> texts;  // by key
+    for (std::int32_t i = 0; i < items.Count(); ++i)
+      texts[items.ItemAt(i)->GetKey()] =
+          static_cast<const TMemMesgItem*>(items.ItemAt(i))->Stream.ToString();
+    return texts;
+  };
+  TMemMesgItems reread;
+  LoadMailbox(reread, dir / "box.mbox");
+  EXPECT_EQ(listed(mailbox), listed(reread));
+  EXPECT_EQ(Subjects(mailbox), (std::vector<std::string>{"a", "ccc", "old"}));
+  EXPECT_TRUE(test::WaitFor([&] { return target->Count() == 3; }));
 }
 
 TEST_F(VirtualDrop, DroppedFilesOfAnotherProgramAreReadFromTheDropNotFromOurLastDrag) {

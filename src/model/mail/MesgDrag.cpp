@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "model/mail/MesgItems.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "settings/WideText.h"
@@ -60,20 +61,30 @@ std::vector<std::string> UniqueDragNames(std::vector<std::string> names) {
   return names;
 }
 
+void RenderDragFile(TDragFile& file) {
+  if (file.Stream || !file.Item) return;
+  auto stream = std::make_unique<TFastMemoryStream>(16384);
+  file.Item->SaveToStream(*stream);
+  stream->SetPosition(0);
+  file.Size = stream->Size();
+  file.Stream = std::move(stream);
+}
+
+std::string WriteDragFile(const TDragFile& file, const std::string& folder) {
+  std::string path = IncludeTrailingBackslash(folder) + file.Name;
+  file.Stream->SaveToFile(path);
+  const timespec written = TimespecFromFileTime(file.LastWrite);
+  const timespec times[2] = {written, written};
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+    throw EStreamError(TStreamErrorKind::Write, path, std::strerror(errno));
+  return path;
+}
+
 std::vector<std::string> WriteDragFiles(const std::vector<TDragFile>& files,
                                         const std::string& folder) {
   std::vector<std::string> paths;
   paths.reserve(files.size());
-  const std::string prefix = IncludeTrailingBackslash(folder);
-  for (const TDragFile& file : files) {
-    std::string path = prefix + file.Name;
-    file.Stream->SaveToFile(path);
-    const timespec written = TimespecFromFileTime(file.LastWrite);
-    const timespec times[2] = {written, written};
-    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
-      throw EStreamError(TStreamErrorKind::Write, path, std::strerror(errno));
-    paths.push_back(std::move(path));
-  }
+  for (const TDragFile& file : files) paths.push_back(WriteDragFile(file, folder));
   return paths;
 }
 

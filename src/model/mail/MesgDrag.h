@@ -15,13 +15,18 @@ namespace quenby {
 class TMesgItem;
 
 struct TDragFile {
-  const TMesgItem* Item = nullptr;            // the item the file was made from
-  std::string Name;                           // UTF-8, unique within one drag, with ".eml"
-  std::unique_ptr<TFastMemoryStream> Stream;  // the stored message, rewound
+  const TMesgItem* Item = nullptr;  // the item the file was made from
+  std::string Name;                 // UTF-8, unique within one drag, with ".eml"
+  // The stored message, rewound; null until RenderDragFile.
+  std::unique_ptr<TFastMemoryStream> Stream;
   TFileTime Creation = 0;
   TFileTime LastWrite = 0;
-  std::int64_t Size = 0;
+  std::int64_t Size = 0;  // of Stream
 };
+
+// Reads the message of file's item into its stream, once. Any thread: the
+// item must be held meanwhile (the list's drag keeps it).
+void RenderDragFile(TDragFile& file);
 
 class IMesgDragSink {
  public:
@@ -41,9 +46,11 @@ inline constexpr std::size_t kMaxDragBaseBytes = 200;
 // every name gets ".eml".
 std::vector<std::string> UniqueDragNames(std::vector<std::string> names);
 
-// Writes each file's stream, straight from its blocks, under its name into
-// folder (which exists), with its write time as the file's modification
-// and access times. Returns the paths, in order. Raises EStreamError.
+// Writes the rendered file's stream, straight from its blocks, under its
+// name into folder (which exists), with its write time as the file's
+// modification and access times. Returns the path. Raises EStreamError.
+std::string WriteDragFile(const TDragFile& file, const std::string& folder);
+// The same for each file, in order.
 std::vector<std::string> WriteDragFiles(const std::vector<TDragFile>& files,
                                         const std::string& folder);
 

@@ -600,12 +600,10 @@ void TMesgItems::PrepareDrag(const std::vector<std::int32_t>& rows, IMesgDragSin
     for (const std::int32_t row : rows) {
       const TMesgItem* item = ItemAt(row);
       if (!item) continue;
+      // The text is read later (RenderDragFile), off this lock and, for
+      // many messages, off the GUI thread.
       TDragFile file;
       file.Item = item;
-      file.Stream = std::make_unique<TFastMemoryStream>(16384);
-      item->SaveToStream(*file.Stream);
-      file.Stream->SetPosition(0);
-      file.Size = file.Stream->Size();
       // An unknown or unconvertible date gives the current time.
       const TFileTime now = FileTimeFromTimespec([] {
         timespec t{};

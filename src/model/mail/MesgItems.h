@@ -180,7 +180,8 @@ class TMesgItems : public TVirtItems {
 
   virtual TDropTarget QueryDropTarget();
   virtual void DeleteMessage(std::int32_t i);
-  // The drag data of the given rows, in order.
+  // The drag data of the given rows, in order; their texts are read by
+  // RenderDragFile while the caller holds the items.
   virtual void PrepareDrag(const std::vector<std::int32_t>& rows, IMesgDragSink& sink);
   virtual void Refresh() {}
   // Sorts by the order set last. A list of kBackgroundSortFrom items or

@@ -83,8 +83,10 @@ TEST(PrepareDrag, GivesTheSelectedMessagesWithNamesTimesAndSizes) {
   Names names;
   for (const TDragFile& f : sink.Files) names.push_back(f.Name);
   EXPECT_EQ(names, (Names{"Same.eml", "Same002.eml", "no subject.eml"}));
-  const TDragFile& first = sink.Files[0];
+  TDragFile& first = sink.Files[0];
   EXPECT_EQ(first.Item, items.ItemAt(0));
+  EXPECT_EQ(first.Stream, nullptr);  // read when it is wanted
+  RenderDragFile(first);
   EXPECT_EQ(first.Stream->Position(), 0);
   EXPECT_EQ(first.Stream->ToString(), "Subject: Same\r\n\r\nbody\r\n");
   EXPECT_EQ(first.Size, first.Stream->Size());
@@ -108,6 +110,7 @@ TEST(PrepareDrag, WritesTheFilesWithTheirNamesBytesAndTimes) {
   }
   TRecordingSink sink;
   items.PrepareDrag({1, 0}, sink);
+  for (TDragFile& file : sink.Files) RenderDragFile(file);
   test::TTempDir folder;
   const Names paths = WriteDragFiles(sink.Files, folder.Path());
   EXPECT_EQ(paths, (Names{folder / "Same.eml", folder / "Same002.eml"}));
