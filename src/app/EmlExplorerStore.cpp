@@ -37,6 +37,15 @@ class TEmlExplorerStore : public TExplorerStore {
   std::string Location(TMesgItems& items) const override {
     return static_cast<TMesgFileItems&>(items).Path();
   }
+  TSearchSource SearchSource(TMesgItems& items) const override {
+    const std::string path = Location(items);
+    if (path.empty()) return {};
+    return {path, [path](TExtThread&) {
+              auto files = std::make_unique<TMesgFileItems>();
+              files->LoadFolder(path);
+              return std::unique_ptr<TMesgItems>(std::move(files));
+            }};
+  }
 
   // A message file opens its folder.
   TTreeChange SetLocation(TMesgItems& items, const std::string& path) override {

@@ -130,10 +130,10 @@ void TExplorerSpeech::Select(std::int64_t index) {
   TMimeMessage message;
   // The selection loaded the pane, which the reader then reads.
   if (!Pane_()) {
-    TMesgItems& items = List_.MesgItems();
-    TReadLock read(items.Lock());
-    if (TMesgItem* item = items.ItemAt(static_cast<std::int32_t>(index)))
-      item->LoadMessage(message, false);
+    if (const TItemRef<TVirtItem> item = List_.ItemAtRow(static_cast<std::int32_t>(index))) {
+      TReadLock read(List_.Items().Lock());
+      static_cast<TMesgItem*>(item.get())->LoadMessage(message, false);
+    }
   }
   Message_ = std::move(message);
 }

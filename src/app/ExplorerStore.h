@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/ExplorerKind.h"
+#include "search/SearchIndexer.h"
 
 namespace quenby {
 
@@ -35,6 +36,13 @@ class TExplorerStore {
   virtual TTreeChange SetLocation(TMesgItems& /*items*/, const std::string& /*path*/) {
     return TTreeChange::Keep;
   }
+  // What a search of the list reads: the file or folder it shows, and a
+  // reader of it for the indexing thread. An empty path: not searched.
+  struct TSearchSource {
+    std::string Path;
+    TSearchIndexer::TReader Read;
+  };
+  virtual TSearchSource SearchSource(TMesgItems& /*items*/) const { return {}; }
   // The collection is still being filled.
   virtual bool Loading(TMesgItems& /*items*/) const { return false; }
 

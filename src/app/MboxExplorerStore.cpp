@@ -22,6 +22,15 @@ class TMboxExplorerStore : public TExplorerStore {
   bool Loading(TMesgItems& items) const override {
     return static_cast<TUnixMesgItems&>(items).Loading();
   }
+  TSearchSource SearchSource(TMesgItems& items) const override {
+    const std::string path = Location(items);
+    if (path.empty()) return {};
+    return {path, [path](TExtThread& thread) {
+              auto box = std::make_unique<TMemMesgItems>();
+              LoadMailbox(*box, path, &thread);
+              return std::unique_ptr<TMesgItems>(std::move(box));
+            }};
+  }
   std::u16string OpenFilterKey() const override { return u"mbx"; }
 };
 

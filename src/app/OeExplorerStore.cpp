@@ -38,6 +38,16 @@ class TOeExplorerStore : public TExplorerStore {
   bool Loading(TMesgItems& items) const override {
     return static_cast<TMesgOeItems&>(items).Loading();
   }
+  // The folder file the list shows, not the store's folder list.
+  TSearchSource SearchSource(TMesgItems& items) const override {
+    const std::string path = static_cast<TMesgOeItems&>(items).FileName();
+    if (path.empty()) return {};
+    return {path, [path](TExtThread&) {
+              auto folder = std::make_unique<TMesgOeItems>();
+              folder->ReadFile(path);
+              return std::unique_ptr<TMesgItems>(std::move(folder));
+            }};
+  }
 
   // A store folder or its folder list shows the tree; another .dbx file
   // is shown alone.

@@ -11,8 +11,10 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "app/ColumnEditor.h"
+#include "app/ExplorerSearch.h"
 #include "app/ExplorerSpeech.h"
 #include "app/KindChooser.h"
 #include "app/LoadProgressBar.h"
@@ -127,6 +129,13 @@ TTriForm::TTriForm(TManagerForm& manager, const TExplorerContext& context)
     TMesgItems* items = Items();
     return items ? items->LoadProgress() : TMesgItems::TLoadProgress{};
   });
+  Search_ = new TExplorerSearch(centralWidget(), statusBar(), *MesgList_, [this] {
+    TMesgItems* items = Items();
+    return items ? Store_->SearchSource(*items) : TExplorerStore::TSearchSource{};
+  });
+  Search_->OnMessage = [this](const QString& text) {
+    statusBar()->showMessage(text, kExportNoticeMs);
+  };
   BuildMenus();
   Speech_ = std::make_unique<TExplorerSpeech>(
       *this, *MesgList_, [this] { return Pane_ ? Pane_->Widget() : nullptr; },
@@ -139,6 +148,9 @@ TTriForm::TTriForm(TManagerForm& manager, const TExplorerContext& context)
 
 TTriForm::~TTriForm() {
   Speech_.reset();
+  // Its indexing thread ends before the list goes.
+  delete Search_;
+  Search_ = nullptr;
   // The tree is linked to the collection, and the collection to the list.
   FreeTree();
   delete MesgList_;
@@ -174,6 +186,12 @@ void TTriForm::BuildMenus() {
           this, [this] { SelectRelative(-1); });
   connect(AddAction(view, "aNextMesg", QKeySequence(QStringLiteral("Ctrl+."))), &QAction::triggered,
           this, [this] { SelectRelative(1); });
+  view->addSeparator();
+  connect(AddAction(view, "ASearchField", QKeySequence(QStringLiteral("Ctrl+Shift+F"))),
+          &QAction::triggered, this, [this] {
+            Search_->Field()->setFocus(Qt::ShortcutFocusReason);
+            Search_->Field()->selectAll();
+          });
 
   QMenu* speak = AddMenu(nullptr, "SpeakMenu");
   const std::pair<const char*, const char*> speakItems[] = {
@@ -212,6 +230,7 @@ void TTriForm::OpenLocation(const std::string& path) {
 
 void TTriForm::LocationChanged(TExplorerStore::TTreeChange change) {
   ErrorReported_ = false;
+  Search_->SourceChanged();
   switch (change) {
     case TExplorerStore::TTreeChange::Show: MakeTree(); break;
     case TExplorerStore::TTreeChange::Free: FreeTree(); break;
@@ -240,6 +259,7 @@ void TTriForm::SetMesgExplKind(TMesgExplKind kind) {
   // A kind without a store (Office Outlook, or one this build lacks)
   // shows an empty list.
   MesgList_->SetItems(nullptr);
+  Search_->SourceChanged();
   Store_ = factory ? (*factory)() : nullptr;
   if (Store_) {
     MesgList_->SetItems(Store_->MakeCollection());
@@ -248,6 +268,7 @@ void TTriForm::SetMesgExplKind(TMesgExplKind kind) {
       service->SetDropTarget(*MesgList_, ExplKindAcceptsDrops(kind));
     Store_->OnFolderChanged = [this] {
       ErrorReported_ = false;
+      Search_->SourceChanged();
       Manager().RenumberWindows();
       UpdateStatusBar();
     };
@@ -314,8 +335,8 @@ void TTriForm::SetShowEditor(bool show) {
 
 void TTriForm::SetTabOrder() {
   QWidget* previous = nullptr;
-  for (QWidget* next :
-       {Tree_.data(), static_cast<QWidget*>(MesgList_), Pane_ ? Pane_->Widget() : nullptr}) {
+  for (QWidget* next : {Tree_.data(), static_cast<QWidget*>(Search_->Field()),
+                        static_cast<QWidget*>(MesgList_), Pane_ ? Pane_->Widget() : nullptr}) {
     if (!next) continue;
     if (previous) setTabOrder(previous, next);
     previous = next;
@@ -323,11 +344,16 @@ void TTriForm::SetTabOrder() {
 }
 
 void TTriForm::Layout() {
-  if (!MesgList_ || !centralWidget()) return;
+  if (!MesgList_ || !Search_ || !centralWidget()) return;
   // The central widget already lies between the tool bar and the status bar.
   const TTriLayout layout = TriLayout(centralWidget()->rect(), Tree_ != nullptr, Pane_ != nullptr);
   if (Tree_) Tree_->setGeometry(layout.Tree);
-  MesgList_->setGeometry(layout.List);
+  // The search field tops the list's place.
+  QRect list = layout.List;
+  const int fieldHeight = std::min(list.height(), Search_->Field()->sizeHint().height());
+  Search_->Field()->setGeometry(list.x(), list.y(), list.width(), fieldHeight);
+  list.setTop(list.top() + fieldHeight);
+  MesgList_->setGeometry(list);
   if (Pane_) Pane_->Widget()->setGeometry(layout.Pane);
   StatusPanel(1)->setMinimumWidth(
       QFontMetrics(font()).horizontalAdvance(QStringLiteral("000000:000")));
@@ -354,9 +380,14 @@ void TTriForm::contextMenuEvent(QContextMenuEvent* event) {
 void TTriForm::UpdateStatusBar() {
   TCommonForm::UpdateStatusBar();
   const auto [count, unseen] = StatusCounts(Items());
+  // While a search narrows the list, the hits are counted against all.
   if (ShowStatusBar())
     StatusPanel(0)->setText(ToQString(
-        FormatText(LangText(lang::mesg_expl::StatusBar), {TFormatArg(count), TFormatArg(unseen)})));
+        MesgList_->RowFilterActive()
+            ? FormatText(LangText(lang::search::HitCount),
+                         {TFormatArg(MesgList_->Count()), TFormatArg(count), TFormatArg(unseen)})
+            : FormatText(LangText(lang::mesg_expl::StatusBar),
+                         {TFormatArg(count), TFormatArg(unseen)})));
   if (Tree_ && Store_) Store_->SetSelectedUnread(Tree_, unseen);
   if (Progress_) Progress_->Watch();
 }
@@ -470,15 +501,20 @@ void TTriForm::ExportToMailbox() {
     return;
   }
   const std::string path = MailboxExportName(chosen).toStdString();
+  // Each message is held while it is written: a loader may delete it.
+  const std::vector<TItemRef<TMesgItem>> held = MesgList_->RowItems();
+  std::vector<const TMesgItem*> messages;
+  for (const TItemRef<TMesgItem>& item : held) messages.push_back(item.get());
   try {
-    Context_.WriteMailbox(*items, path);
+    Context_.WriteMailbox(messages, path);
   } catch (...) {
     ShowFileError(path, std::current_exception());
     return;
   }
   statusBar()->showMessage(
       ToQString(FormatText(LangText(lang::mesg_expl::Exported),
-                           {TFormatArg(items->Count()), TFormatArg(std::string_view(path))})),
+                           {TFormatArg(static_cast<std::int64_t>(messages.size())),
+                            TFormatArg(std::string_view(path))})),
       kExportNoticeMs);
 }
 
@@ -577,9 +613,8 @@ TExplorerContext BuiltInExplorerContext(TOptions* options, IStoreDialogs* dialog
   context.Options = options;
   context.Stores = &BuiltInExplorerStores();
   context.Dialogs = dialogs;
-  context.WriteMailbox = [](const TMesgItems& items, const std::string& path) {
-    WriteMailbox(items, path);
-  };
+  context.WriteMailbox = [](const std::vector<const TMesgItem*>& messages,
+                            const std::string& path) { WriteMailbox(messages, path); };
   return context;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/CommonForm.h"
 #include "app/ExplorerKind.h"
@@ -28,6 +29,7 @@ class TMesgItems;
 class TOptions;
 class TMesgListView;
 class TExplorerSpeech;
+class TExplorerSearch;
 
 // What every explorer window shares: the options (may be null), the
 // stores by kind and the file dialogs.
@@ -35,9 +37,10 @@ struct TExplorerContext {
   TOptions* Options = nullptr;
   const TExplorerStores* Stores = nullptr;
   IStoreDialogs* Dialogs = nullptr;
-  // Writes a list to a mailbox file; failures are raised. None: the
+  // Writes messages to a mailbox file; failures are raised. None: the
   // export is not offered.
-  std::function<void(const TMesgItems& items, const std::string& path)> WriteMailbox;
+  std::function<void(const std::vector<const TMesgItem*>& messages, const std::string& path)>
+      WriteMailbox;
 };
 
 // The context of the program's own windows: this build's stores and
@@ -68,6 +71,7 @@ class TTriForm : public TCommonForm {
   void SetShowEditor(bool show);
 
   TMesgListView* MesgList() const { return MesgList_; }
+  TExplorerSearch* Search() const { return Search_; }
   // The kind's collection; null when the kind has no store.
   TMesgItems* Items() const;
   TExplorerStore* Store() const { return Store_.get(); }
@@ -89,7 +93,8 @@ class TTriForm : public TCommonForm {
   // The message written to a new private temporary ".eml" file, which the
   // desktop's program for it opens.
   void OpenInExternalProgram(TMesgItem* item);
-  // Asks for a file and writes the whole list to it as a mailbox.
+  // Asks for a file and writes the list's rows to it as a mailbox: every
+  // message, or a search's hits.
   void ExportToMailbox();
   const QString& MailboxFolder() const { return MailboxFolder_; }
   void AskOpenFile();
@@ -122,6 +127,7 @@ class TTriForm : public TCommonForm {
   bool ErrorReported_ = false;
   TLoadProgressBar* Progress_ = nullptr;
   std::unique_ptr<TExplorerSpeech> Speech_;  // reading aloud
+  TExplorerSearch* Search_ = nullptr;        // the field above the list
 };
 
 // The kind that shows path: a store folder or .dbx file, a folder of

@@ -38,15 +38,87 @@ void TVirtualListView::SetItems(std::unique_ptr<TVirtItems> items) {
   }
   Items_ = items ? std::move(items) : std::make_unique<TVirtItems>();
   Items_->View().Attach(&Poster_);
+  {
+    // The keys of a search name items of the old collection.
+    std::lock_guard guard(RowLock_);
+    Filter_.Clear();
+  }
   SyncViewCount();
 }
 
 void TVirtualListView::SyncViewCount() {
-  TIndexListView::SetItemCount(Items_->Count());
+  std::int32_t rows;
+  {
+    TReadLock read(Items_->Lock());
+    std::lock_guard guard(RowLock_);
+    if (Filter_.Active()) Filter_.Refresh(*Items_);
+    rows = Filter_.RowCount(Items_->RawCount());
+  }
+  TIndexListView::SetItemCount(rows);
 }
 
 TItemRef<TVirtItem> TVirtualListView::ItemAtRow(std::int32_t row) const {
-  return TItemRef<TVirtItem>(Items_->AcquireItemAt(row));
+  const std::int32_t index = IndexOfRow(row);
+  // A row past the filtered ones: the view's count is stale, and the next
+  // count event repairs it.
+  if (index < 0 && row >= 0) return TItemRef<TVirtItem>(nullptr);
+  return TItemRef<TVirtItem>(Items_->AcquireItemAt(index));
+}
+
+std::int32_t TVirtualListView::IndexOfRow(std::int32_t row) const {
+  std::lock_guard guard(RowLock_);
+  return Filter_.IndexOfRow(row);
+}
+
+std::int32_t TVirtualListView::RowOfIndex(std::int32_t index) const {
+  std::lock_guard guard(RowLock_);
+  return Filter_.RowOfIndex(index);
+}
+
+std::int32_t TVirtualListView::RowOfKey(const std::string& key) const {
+  const std::int32_t index = Items_->IndexOfKey(key);
+  return index < 0 ? -1 : RowOfIndex(index);
+}
+
+bool TVirtualListView::RowFilterActive() const {
+  std::lock_guard guard(RowLock_);
+  return Filter_.Active();
+}
+
+void TVirtualListView::SetRowFilter(std::unordered_set<std::string> keys) {
+  ChangeRowFilter([&keys](TRowFilter& filter) { filter.SetKeys(std::move(keys)); });
+}
+
+void TVirtualListView::ClearRowFilter() {
+  if (RowFilterActive()) ChangeRowFilter([](TRowFilter& filter) { filter.Clear(); });
+}
+
+void TVirtualListView::ChangeRowFilter(const std::function<void(TRowFilter&)>& change) {
+  // Rows change their items wholesale: the selection is made again from
+  // the selected item, which Reselect finds in the new rows.
+  const std::string key = SelectedKey();
+  const TItemRef<TVirtItem> current = ItemAtRow(ItemIndex());
+  PauseMeasuring();
+  TIndexListView::SetItemCount(0);
+  {
+    std::lock_guard guard(RowLock_);
+    change(Filter_);
+  }
+  SyncViewCount();
+  std::int32_t row = current ? RowOfIndex(Items_->IndexOf(current.get())) : -1;
+  if (row < 0 && !key.empty()) row = RowOfKey(key);
+  if (row < 0 && Count() > 0) row = 0;
+  SetItemIndex(row);
+  if (row < 0) {
+    // No row is left to show: the pane lets go of the item it shows.
+    {
+      std::lock_guard guard(ViewLock_);
+      CurrentItem_ = nullptr;
+    }
+    if (OnCurrentGone) OnCurrentGone();
+  }
+  RequestMeasure();
+  if (OnItemsChanged) OnItemsChanged();
 }
 
 QString TVirtualListView::RowText(std::int32_t row, std::int32_t column) const {
@@ -84,7 +156,7 @@ void TVirtualListView::SelectKey(const std::string& key) {
     std::lock_guard guard(ViewLock_);
     CurrentKey_ = key;
   }
-  const std::int32_t row = Items_->IndexOfKey(key);
+  const std::int32_t row = RowOfKey(key);
   if (row >= 0) SetItemIndex(row);
 }
 
@@ -112,12 +184,12 @@ void TVirtualListView::Reselect() {
     currentKey = CurrentKey_;
     state.CurrentIndex = CurrentIndex_;
   }
-  if (pendingValid) state.PendingKeyRow = Items_->IndexOfKey(pending);
+  if (pendingValid) state.PendingKeyRow = RowOfKey(pending);
   if (state.PendingKeyRow < 0 && state.Count > 1) {
-    state.CurrentItemRow = current ? Items_->IndexOf(current) : -1;
-    // Items without keys (mailboxes) all share the empty one.
-    if (state.CurrentItemRow < 0 && !currentKey.empty())
-      state.CurrentKeyRow = Items_->IndexOfKey(currentKey);
+    const std::int32_t index = current ? Items_->IndexOf(current) : -1;
+    state.CurrentItemRow = index < 0 ? -1 : RowOfIndex(index);
+    // Items without keys all share the empty one.
+    if (state.CurrentItemRow < 0 && !currentKey.empty()) state.CurrentKeyRow = RowOfKey(currentKey);
   }
   const std::int32_t row = ReselectRow(state);
   if (row >= 0) SetItemIndex(row);
@@ -180,14 +252,15 @@ void TVirtualListView::KeepSelection(const std::function<void()>& reorder) {
 }
 
 void TVirtualListView::DeleteSelected() {
-  std::vector<std::int32_t> rows;
+  std::vector<std::int32_t> indices;
   for (const QItemSelectionRange& range : selectionModel()->selection())
-    for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
-  std::sort(rows.rbegin(), rows.rend());
+    for (int row = range.top(); row <= range.bottom(); ++row)
+      if (const std::int32_t index = IndexOfRow(row); index >= 0) indices.push_back(index);
+  std::sort(indices.rbegin(), indices.rend());
   Items_->BeginUpdate();
   try {
-    for (std::int32_t row : rows)
-      if (row < Items_->RawCount()) Items_->Delete(row);
+    for (std::int32_t index : indices)
+      if (index < Items_->RawCount()) Items_->Delete(index);
   } catch (...) {
     Items_->EndUpdate();
     throw;
@@ -230,8 +303,16 @@ void TVirtualListView::FocusedSelected(std::int32_t row) {
 
 void TVirtualListView::RangeStateChanged(std::int32_t first, std::int32_t last, bool wasSelected,
                                          bool nowSelected) {
-  if (!SelectingAll_ && !wasSelected && nowSelected)
+  if (SelectingAll_ || wasSelected || !nowSelected) return;
+  if (!RowFilterActive()) {
     Items_->CheckRange(std::min(first, last), std::max(first, last));
+    return;
+  }
+  // One repaint for the range, as CheckRange gives.
+  Items_->BeginUpdate();
+  for (std::int32_t row = std::min(first, last); row <= std::max(first, last); ++row)
+    if (const TItemRef<TVirtItem> item = ItemAtRow(row)) item->SetChecked(true);
+  Items_->EndUpdate();
 }
 
 void TVirtualListView::selectAll() {
@@ -276,7 +357,11 @@ void TVirtualListView::customEvent(QEvent* event) {
       break;
     case QUENBY_SET_COUNT:
       Poster_.CountQueued = false;
-      TIndexListView::SetItemCount(Poster_.LatestCount);
+      // The collection's count; filtered rows are counted anew.
+      if (RowFilterActive())
+        SyncViewCount();
+      else
+        TIndexListView::SetItemCount(Poster_.LatestCount);
       break;
     case QUENBY_REPAINT: RedrawVisible(); break;
     case WM_UPDATE_STATUS:

@@ -13,8 +13,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 
 #include "controls/IndexListView.h"
+#include "model/RowFilter.h"
 #include "model/VirtItems.h"
 
 namespace quenby {
@@ -32,6 +34,17 @@ class TVirtualListView : public TIndexListView {
   void SetItems(std::unique_ptr<TVirtItems> items);
 
   TItemRef<TVirtItem> ItemAtRow(std::int32_t row) const;
+  // Narrows the rows to the items with these keys (the hits of a search),
+  // in the collection's order; sorting, selection and every row operation
+  // then work on those rows. The selected item stays selected if shown.
+  void SetRowFilter(std::unordered_set<std::string> keys);
+  // Every item is a row again; the selected item stays selected.
+  void ClearRowFilter();
+  bool RowFilterActive() const;
+  // A row's index in the collection (-1 for none), and an index's row (-1
+  // for an item the filter hides); without a filter both are the identity.
+  std::int32_t IndexOfRow(std::int32_t row) const;
+  std::int32_t RowOfIndex(std::int32_t index) const;
   bool IsParentRow(std::int32_t row) const;
   bool CanCheck(std::int32_t row) const;
   void ToggleCheck(std::int32_t row);
@@ -111,6 +124,8 @@ class TVirtualListView : public TIndexListView {
  private:
   void SyncViewCount();
   void ItemsChanged();
+  void ChangeRowFilter(const std::function<void(TRowFilter&)>& change);
+  std::int32_t RowOfKey(const std::string& key) const;
 
   TPoster Poster_{this};
   std::unique_ptr<TVirtItems> Items_;
@@ -122,6 +137,9 @@ class TVirtualListView : public TIndexListView {
   std::string PendingKey_;
   bool PendingKeyValid_ = false;
   bool SelectingAll_ = false;
+  // RowLock: the filter, which the measuring thread reads through ItemAtRow.
+  mutable std::mutex RowLock_;
+  TRowFilter Filter_;
 };
 
 }  // namespace quenby

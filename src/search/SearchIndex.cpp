@@ -80,7 +80,11 @@ void SetMetaValue(TSqliteDb& db, std::string_view name, std::string_view value) 
   insert.Step();
 }
 
-// The writes of one update, prepared once.
+// The writes of one update, prepared once. Texts wait in a temporary table
+// and enter the full-text index together when the batch ends: a write to
+// the messages table opens a statement savepoint, at which FTS5 writes out
+// what it holds in memory, so texts inserted one by one between those
+// writes would each become a segment of their own, to be merged again.
 class TIndexWriter {
  public:
   explicit TIndexWriter(TSqliteDb& db)
@@ -89,9 +93,21 @@ class TIndexWriter {
         ChangeRow_(
             db.Prepare("UPDATE messages SET size = ?2, stamp = ?3, date = ?4 WHERE id = ?1")),
         DeleteRow_(db.Prepare("DELETE FROM messages WHERE id = ?1")),
-        AddText_(db.Prepare("INSERT INTO mesgtext(rowid, subject, sender, recipients, attachments, "
-                            "body) VALUES(?1, ?2, ?3, ?4, ?5, ?6)")),
-        DeleteText_(db.Prepare("DELETE FROM mesgtext WHERE rowid = ?1")) {}
+        AddText_(db.Prepare("INSERT INTO temp.staged(rowid, subject, sender, recipients, "
+                            "attachments, body) VALUES(?1, ?2, ?3, ?4, ?5, ?6)")),
+        DeleteText_(db.Prepare("DELETE FROM mesgtext WHERE rowid = ?1")),
+        IndexStaged_(db.Prepare("INSERT INTO mesgtext(rowid, subject, sender, recipients, "
+                                "attachments, body) SELECT rowid, subject, sender, recipients, "
+                                "attachments, body FROM temp.staged")),
+        ClearStaged_(db.Prepare("DELETE FROM temp.staged")) {}
+
+  // The staged texts into the index: before each commit.
+  void Flush() {
+    IndexStaged_.Step();
+    IndexStaged_.Reset();
+    ClearStaged_.Step();
+    ClearStaged_.Reset();
+  }
 
   void Remove(std::int64_t id) {
     Run(DeleteText_, id);
@@ -138,14 +154,19 @@ class TIndexWriter {
     statement.Bind(4, m.Date);
   }
 
-  TSqliteStatement AddRow_, ChangeRow_, DeleteRow_, AddText_, DeleteText_;
+  TSqliteStatement AddRow_, ChangeRow_, DeleteRow_, AddText_, DeleteText_, IndexStaged_,
+      ClearStaged_;
 };
 
 // A write-ahead log: a crash loses at most the batch under way, and the
 // next update redoes it. The larger cache keeps the index's merges in memory.
+// The connection's own table in memory stages an update's texts.
 std::unique_ptr<TSqliteDb> OpenDb(const std::string& file) {
   auto db = std::make_unique<TSqliteDb>(file);
-  db->Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536");
+  db->Execute(
+      "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536; "
+      "PRAGMA temp_store = MEMORY; CREATE TEMP TABLE staged(rowid INTEGER PRIMARY KEY, "
+      "subject, sender, recipients, attachments, body)");
   return db;
 }
 
@@ -301,6 +322,7 @@ TIndexUpdate TSearchIndex::Update(TMesgItems& items, const TIndexProgress& progr
       writer.Write(entry, IndexedText(entry.Subject, message));
       ++(entry.Stored ? result.Changed : result.Added);
     }
+    writer.Flush();
     transaction.Commit();
     if (progress.OnProgress) progress.OnProgress(done, total);
   }

@@ -1,7 +1,10 @@
 #pragma once
 // Brings a store's index up to date on a worker thread of low priority.
-// Stopping keeps the batches already committed, so the next run goes on
-// from there. The callbacks run on the worker: a window posts from them.
+// The worker reads the store into a collection of its own first: nothing a
+// window shows is touched, so a window may reload or drop its list while a
+// run goes on. Stopping keeps the batches already committed, so the next
+// run goes on from there. The callbacks run on the worker: a window posts
+// from them.
 
 #include <atomic>
 #include <cstdint>
@@ -24,16 +27,19 @@ class TSearchIndexer {
     // The update's end: stopped or whole; error is set when it failed.
     std::function<void(const TIndexUpdate&, std::exception_ptr error)> OnDone;
   };
+  // Reads the store whole, on the worker; it may look at the thread's
+  // Terminated to break off early.
+  using TReader = std::function<std::unique_ptr<TMesgItems>(TExtThread& thread)>;
 
   TSearchIndexer() = default;
   ~TSearchIndexer();  // stops and waits
   TSearchIndexer(const TSearchIndexer&) = delete;
   TSearchIndexer& operator=(const TSearchIndexer&) = delete;
 
-  // Starts indexing the collection (loaded whole) into the store's index,
-  // after stopping a run that is under way. items must outlive the run or
-  // a Stop. indexFile empty: the store's file in the cache folder.
-  void Start(TMesgItems& items, const std::string& storePath, TEvents events,
+  // Starts reading and indexing the store into its index, after stopping a
+  // run that is under way. indexFile empty: the store's file in the cache
+  // folder.
+  void Start(TReader read, const std::string& storePath, TEvents events,
              const std::string& indexFile = {});
   // Breaks the run off and waits for its end: the run ends after the
   // message it is reading, committing its batch so far.

@@ -29,56 +29,38 @@ bool IsBarewordByte(unsigned char c) {
          c == '_' || c == 0x1a;
 }
 
-// The bytes FTS5 gives a meaning of its own.
-bool IsSyntaxByte(char c) {
-  return c == '"' || c == '(' || c == ')' || c == '*' || c == ':' || c == '^' || c == '+' ||
-         c == '{' || c == '}';
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Splits at blanks outside double quotes; a quote doubled inside a phrase
-// is FTS5's escape and stays in it.
-std::vector<std::string> Tokens(std::string_view text) {
-  std::vector<std::string> tokens;
-  std::string current;
-  bool quoted = false;
-  for (const char c : text) {
-    if (c == '"') quoted = !quoted;
-    if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
-      if (!current.empty()) tokens.push_back(std::move(current));
-      current.clear();
-      continue;
-    }
-    current += c;
+bool IsOperator(std::string_view word) {
+  return word == "AND" || word == "OR" || word == "NOT";
+}
+
+// A word as one FTS5 term: unquoted when FTS5 takes it so, else a phrase of
+// its parts (an address, an order number such as A-123, a time such as
+// 10:30), so that no punctuation is read as syntax. A trailing "*" keeps
+// its meaning: the last part is a prefix.
+std::string Term(std::string_view word) {
+  bool prefix = false;
+  while (!word.empty() && word.back() == '*') {
+    word.remove_suffix(1);
+    prefix = true;
   }
-  if (!current.empty()) tokens.push_back(std::move(current));
-  return tokens;
-}
-
-// A word with stray punctuation becomes a phrase; FTS5's own syntax and
-// plain words pass unchanged.
-std::string Term(const std::string& token) {
-  bool punctuation = false;
-  for (const char c : token) {
-    if (IsSyntaxByte(c)) return token;
-    if (!IsBarewordByte(static_cast<unsigned char>(c))) punctuation = true;
-  }
-  return punctuation ? '"' + token + '"' : token;
-}
-
-// A field's value: a phrase, a prefix or a word as FTS5 reads it, else as a
-// phrase of its parts.
-std::string FieldValue(const std::string& value) {
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value;
-  std::string_view word = value;
-  if (!word.empty() && word.back() == '*') word.remove_suffix(1);
   bool bare = !word.empty();
   for (const char c : word) bare = bare && IsBarewordByte(static_cast<unsigned char>(c));
-  if (bare) return value;
-  std::string phrase = "\"";
-  for (const char c : value) phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return phrase + '"';
+  std::string term;
+  if (bare) {
+    term = word;
+  } else {
+    term = '"';
+    for (const char c : word) term += c == '"' ? std::string("\"\"") : std::string(1, c);
+    term += '"';
+  }
+  return prefix ? term + '*' : term;
 }
 
+// A day of the calendar, year 1 on, as YYYY-MM-DD.
 TDateTime Day(std::string_view query, std::string_view text) {
   using namespace std::chrono;
   const auto digits = [&](std::size_t from, std::size_t count, int& out) {
@@ -91,11 +73,164 @@ TDateTime Day(std::string_view query, std::string_view text) {
   };
   int y = 0, m = 0, d = 0;
   if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !digits(0, 4, y) ||
-      !digits(5, 2, m) || !digits(8, 2, d) ||
+      !digits(5, 2, m) || !digits(8, 2, d) || y < 1 ||
       !year_month_day(year(y), month(static_cast<unsigned>(m)), day(static_cast<unsigned>(d))).ok())
     throw ESearchQuery(query, Worded(lang::search::BadDate, {text}, text));
   return EncodeDateTime(y, m, d, 0, 0, 0);
 }
+
+// Reads the search from left to right. A group opens at "(" before a word
+// and closes at ")" while one is open (else the bracket is part of a
+// word); a phrase opens at a '"' before a word (a quote inside a word is
+// part of it). A phrase or group left open is closed at the end.
+class TQueryReader {
+ public:
+  explicit TQueryReader(std::string_view text) : Text_(text) {}
+
+  TSearchQuery Read() {
+    TSearchQuery query;
+    query.Text = Text_;
+    while (SkipBlanks()) {
+      const char c = Text_[Pos_];
+      if (c == '(') {
+        ++Pos_;
+        Open();
+      } else if (c == ')' && Depth_ > 0) {
+        ++Pos_;
+        --Depth_;
+        Emit(")");
+      } else if (c == '"') {
+        Emit(Phrase());
+      } else if (const auto field = Field()) {
+        ReadField(*field, query);
+      } else {
+        const std::string_view word = Word();
+        Emit(IsOperator(word) ? std::string(word) : Term(word));
+      }
+    }
+    for (; Depth_ > 0; --Depth_) Emit(")");
+    query.Match = std::move(Match_);
+    return query;
+  }
+
+ private:
+  struct TField {
+    std::string_view Prefix;
+    std::string_view Column;  // empty: a date bound
+  };
+  static constexpr TField kFields[] = {{"from:", "sender"},
+                                       {"to:", "recipients"},
+                                       {"subject:", "subject"},
+                                       {"after:", {}},
+                                       {"before:", {}}};
+
+  // False at the end.
+  bool SkipBlanks() {
+    while (Pos_ < Text_.size() && IsBlank(Text_[Pos_])) ++Pos_;
+    return Pos_ < Text_.size();
+  }
+
+  void Emit(std::string_view item) {
+    if (!Match_.empty()) Match_ += ' ';
+    Match_ += item;
+  }
+
+  void Open() {
+    ++Depth_;
+    Emit("(");
+  }
+
+  // The field prefix at the reading position, read past; none: nothing read.
+  std::optional<TField> Field() {
+    for (const TField& field : kFields) {
+      const std::string_view rest = Text_.substr(Pos_);
+      if (rest.size() < field.Prefix.size()) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < field.Prefix.size(); ++i)
+        same = same && std::tolower(static_cast<unsigned char>(rest[i])) == field.Prefix[i];
+      if (!same) continue;
+      Pos_ += field.Prefix.size();
+      return field;
+    }
+    return std::nullopt;
+  }
+
+  // From a '"' to the closing one; a doubled quote is FTS5's escape and
+  // stays in it. A "*" right after it makes the last part a prefix.
+  std::string Phrase() {
+    std::string phrase = "\"";
+    for (++Pos_; Pos_ < Text_.size(); ++Pos_) {
+      if (Text_[Pos_] == '"') {
+        if (Pos_ + 1 < Text_.size() && Text_[Pos_ + 1] == '"') {
+          phrase += "\"\"";
+          ++Pos_;
+          continue;
+        }
+        ++Pos_;
+        break;
+      }
+      phrase += Text_[Pos_];
+    }
+    phrase += '"';
+    if (Pos_ < Text_.size() && Text_[Pos_] == '*') {
+      phrase += '*';
+      ++Pos_;
+    }
+    return phrase;
+  }
+
+  // Up to a blank, or to a ")" that closes an open group; brackets paired
+  // inside the word are part of it.
+  std::string_view Word() {
+    const std::size_t from = Pos_;
+    int inner = 0;
+    for (; Pos_ < Text_.size() && !IsBlank(Text_[Pos_]); ++Pos_) {
+      const char c = Text_[Pos_];
+      if (c == '(') ++inner;
+      if (c == ')' && inner > 0) {
+        --inner;
+      } else if (c == ')' && Depth_ > 0) {
+        break;
+      }
+    }
+    return Text_.substr(from, Pos_ - from);
+  }
+
+  // A field's value follows its prefix, or a blank after it: a word, a
+  // phrase or a group; an operator, a closing bracket, another field or the
+  // end is not one.
+  void ReadField(const TField& field, TSearchQuery& query) {
+    const std::size_t prefixEnd = Pos_;
+    const bool apart = !SkipBlanks() || Pos_ > prefixEnd;
+    const auto missing = [&] {
+      return ESearchQuery(Text_, Worded(lang::search::NoValue, {field.Prefix}, field.Prefix));
+    };
+    if (Pos_ == Text_.size() || (Text_[Pos_] == ')' && Depth_ > 0)) throw missing();
+    if (apart && Field()) throw missing();
+    if (field.Column.empty()) {
+      const std::string_view word = Text_[Pos_] == '(' ? Text_.substr(Pos_, 1) : Word();
+      const TDateTime day = Day(Text_, word);
+      (field.Prefix == "after:" ? query.After : query.Before) = day;
+      return;
+    }
+    Emit(std::string(field.Column) + " :");
+    if (Text_[Pos_] == '(') {
+      ++Pos_;
+      Open();
+    } else if (Text_[Pos_] == '"') {
+      Emit(Phrase());
+    } else {
+      const std::string_view word = Word();
+      if (apart && IsOperator(word)) throw missing();
+      Emit(Term(word));
+    }
+  }
+
+  std::string_view Text_;
+  std::size_t Pos_ = 0;
+  int Depth_ = 0;  // groups open
+  std::string Match_;
+};
 
 }  // namespace
 
@@ -103,45 +238,7 @@ ESearchQuery::ESearchQuery(std::string_view query, std::string_view cause)
     : std::runtime_error(Worded(lang::search::QueryRejected, {query, cause}, cause)) {}
 
 TSearchQuery ParseSearchQuery(std::string_view text) {
-  static constexpr struct {
-    std::string_view Prefix;
-    std::string_view Column;
-  } kFields[] = {{"from:", "sender"}, {"to:", "recipients"}, {"subject:", "subject"}};
-  TSearchQuery query;
-  query.Text = text;
-  const std::vector<std::string> tokens = Tokens(text);
-  const auto prefixed = [](const std::string& token, std::string_view prefix) {
-    if (token.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(token[i])) != prefix[i]) return false;
-    return true;
-  };
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const std::string& token = tokens[i];
-    // "from: smith" reads as "from:smith".
-    const auto value = [&](std::string_view prefix) {
-      std::string v = token.substr(prefix.size());
-      if (v.empty() && i + 1 < tokens.size()) v = tokens[++i];
-      if (v.empty()) throw ESearchQuery(text, std::string(prefix) + " ?");
-      return v;
-    };
-    std::string term;
-    if (prefixed(token, "after:")) {
-      query.After = Day(text, value("after:"));
-      continue;
-    }
-    if (prefixed(token, "before:")) {
-      query.Before = Day(text, value("before:"));
-      continue;
-    }
-    for (const auto& f : kFields)
-      if (prefixed(token, f.Prefix))
-        term = std::string(f.Column) + " : " + FieldValue(value(f.Prefix));
-    if (term.empty()) term = Term(token);
-    if (!query.Match.empty()) query.Match += ' ';
-    query.Match += term;
-  }
-  return query;
+  return TQueryReader(text).Read();
 }
 
 }  // namespace quenby

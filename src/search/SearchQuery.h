@@ -2,9 +2,10 @@
 // A search as the user types it: FTS5's own syntax (words, "phrases",
 // prefix*, AND/OR/NOT, parentheses) plus the field prefixes from:, to:,
 // subject: and the date bounds after:YYYY-MM-DD (from that day on) and
-// before:YYYY-MM-DD (up to the day before). A plain word holding
-// punctuation that FTS5 would reject (an address, an order number such as
-// A-123) is searched as a phrase of its parts.
+// before:YYYY-MM-DD (up to the day before). A word holding punctuation (an
+// address, an order number such as A-123, a time such as 10:30) is searched
+// as a phrase of its parts, so that nothing typed inside a word is read as
+// syntax.
 
 #include <optional>
 #include <stdexcept>
@@ -31,7 +32,8 @@ struct TSearchQuery {
 };
 
 // Raises ESearchQuery for a date that is not a real YYYY-MM-DD day or a
-// field prefix without a value; FTS5 itself judges the rest when run.
+// field prefix without a value (none follows, or an operator, a closing
+// bracket or another field does); FTS5 itself judges the rest when run.
 TSearchQuery ParseSearchQuery(std::string_view text);
 
 }  // namespace quenby

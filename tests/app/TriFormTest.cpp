@@ -232,9 +232,10 @@ TEST_F(TriFormTest, OpenFileGoesThroughTheDialogToTheStore) {
 TEST_F(TriFormTest, ExportWritesTheWholeListOrSaysWhyNot) {
   std::vector<std::pair<std::size_t, std::string>> written;
   bool fail = false;
-  Context_.WriteMailbox = [&](const TMesgItems& items, const std::string& path) {
+  Context_.WriteMailbox = [&](const std::vector<const TMesgItem*>& messages,
+                              const std::string& path) {
     if (fail) throw std::runtime_error("disk full");
-    written.emplace_back(static_cast<std::size_t>(items.Count()), path);
+    written.emplace_back(messages.size(), path);
   };
   TTriForm* window = OpenBox();
   auto* item = window->findChild<QAction*>(QStringLiteral("MExportToMBox"));
@@ -675,7 +676,7 @@ TEST_F(TriFormTest, LoadErrorsAreShownOncePerStoreWithTheFileAndThePlace) {
 }
 
 TEST_F(TriFormTest, AnExportSaysHowManyMessagesWentToWhichFile) {
-  Context_.WriteMailbox = [](const TMesgItems&, const std::string&) {};
+  Context_.WriteMailbox = [](const std::vector<const TMesgItem*>&, const std::string&) {};
   TTriForm* window = OpenBox();
   Dialogs_.Answer = QString::fromStdString(Dir_ / "out.mbx");
   window->ExportToMailbox();

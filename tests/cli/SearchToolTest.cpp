@@ -39,7 +39,7 @@ TEST_F(SearchTool, ExitCodesAsTheOtherVerbs) {
     const char* Err;
   } const cases[] = {
       {{"search", Store.Path(), "nothing-here"}, 0, ""},
-      {{"search", Store.Path(), "\"unclosed"}, 2, "The search \"\"unclosed\" cannot be run"},
+      {{"search", Store.Path(), "lunch OR"}, 2, "The search \"lunch OR\" cannot be run"},
       {{"search", Store.Path(), "before:2004-02-31"}, 2, "not \"2004-02-31\""},
       {{"search", Store.Path(), " "}, 2, "empty search"},
       {{"search", Store.Path()}, 2, "missing operand"},

@@ -392,5 +392,80 @@ TEST(VirtualListView, SetItemsDuringAMeasurement) {
   EXPECT_EQ(view.Count(), 5000);
 }
 
+TEST(VirtualListView, AFilterShowsItsItemsInOrderAndFollowsTheCollection) {
+  TIntView view;
+  AddColumns(view, 2);
+  view.SetMultiSelect(true);
+  view.show();
+  LoadOnWorker(view.Ints(), Keys(20), 20);
+  ASSERT_TRUE(WaitFor([&] { return view.Count() == 20; }));
+  view.SetItemIndex(7);
+  int changed = 0;
+  view.OnItemsChanged = [&] { ++changed; };
+
+  view.SetRowFilter({"k12", "k3", "k7", "new"});
+  EXPECT_EQ(changed, 1);
+  ASSERT_EQ(view.Count(), 3);
+  EXPECT_EQ(view.RowText(0, 0), QStringLiteral("k3"));
+  EXPECT_EQ(view.RowText(2, 1), QStringLiteral("12"));
+  EXPECT_EQ(view.RowText(3, 0), QString());  // past the filtered rows
+  EXPECT_EQ(view.SelectedKey(), "k7");
+  EXPECT_EQ(view.ItemIndex(), 1);
+  EXPECT_EQ(view.IndexOfRow(2), 12);
+  EXPECT_EQ(view.RowOfIndex(5), -1);
+
+  // A loader adds a hit and others: only the hit becomes a row.
+  LoadOnWorker(view.Ints(), {"x1", "new", "x2"}, 3);
+  ASSERT_TRUE(WaitFor([&] { return view.Count() == 4; }));
+  EXPECT_EQ(view.RowText(3, 0), QStringLiteral("new"));
+
+  // Row operations reach the rows' items: a range selection checks them,
+  // a deletion removes them and no other.
+  const auto checked = [&](std::int32_t i) {
+    return static_cast<TIntItem*>(view.Ints().ItemAt(i))->Checked();
+  };
+  const QRect row3 = view.visualRect(view.ItemModel()->index(3, 0));
+  view.SetItemIndex(1);
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, row3.center());
+  EXPECT_TRUE(checked(12) && checked(21));
+  EXPECT_FALSE(checked(13) || checked(20));
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                    view.visualRect(view.ItemModel()->index(2, 0)).center());
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, row3.center());
+  ASSERT_EQ(view.SelCount(), 2);
+  view.DeleteSelected();
+  ASSERT_TRUE(WaitFor([&] { return view.Count() == 2; }));
+  EXPECT_EQ(view.Ints().Count(), 21);
+  EXPECT_EQ(view.Ints().IndexOfKey("k12"), -1);
+  EXPECT_EQ(view.Ints().IndexOfKey("k13"), 12);
+
+  // Cleared: every item again, the selected one still selected.
+  view.SetItemIndex(1);
+  view.ClearRowFilter();
+  EXPECT_EQ(view.Count(), 21);
+  EXPECT_EQ(view.SelectedKey(), "k7");
+  EXPECT_EQ(view.ItemIndex(), 7);
+}
+
+TEST(VirtualListView, AFilterWithoutHitsShowsNoRowsAndANewCollectionEndsIt) {
+  TIntView view;
+  AddColumns(view, 1);
+  LoadOnWorker(view.Ints(), Keys(5), 5);
+  ASSERT_TRUE(WaitFor([&] { return view.Count() == 5; }));
+  view.SetItemIndex(2);
+  int gone = 0;
+  view.OnCurrentGone = [&] { ++gone; };
+  view.SetRowFilter({});
+  EXPECT_EQ(view.Count(), 0);
+  EXPECT_EQ(view.ItemIndex(), -1);
+  EXPECT_EQ(gone, 1);
+  EXPECT_EQ(view.CurrentItem(), nullptr);
+  auto items = std::make_unique<TIntItems>();
+  items->AddValue(1)->Key = "a";
+  view.SetItems(std::move(items));
+  EXPECT_FALSE(view.RowFilterActive());
+  EXPECT_EQ(view.Count(), 1);
+}
+
 }  // namespace
 }  // namespace quenby

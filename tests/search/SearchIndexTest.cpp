@@ -66,6 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TFindCase{"Subject", "subject:report", {"a.eml"}},
                       TFindCase{"AttachmentName", "menu", {"b.eml"}},
                       TFindCase{"OrderNumber", "A-123", {"a.eml"}},
+                      TFindCase{"PunctuatedPrefix", "A-12*", {"a.eml"}},
+                      TFindCase{"ColonInAWordIsNoColumn", "menu:pdf", {"b.eml"}},
+                      TFindCase{"OpenPhraseRunsToTheEnd", "\"quarterly figures", {"a.eml"}},
                       TFindCase{"DateRange", "after:2003-01-01 before:2004-06-30", {"a.eml"}},
                       TFindCase{"OneDay", "after:2004-07-01 before:2004-07-02", {"b.eml"}},
                       TFindCase{"BeforeIsExclusive", "before:2002-01-05", {}},
@@ -79,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SearchIndex, ASearchFtsRejectsSaysWhyInTheLanguageFilesWords) {
   UpdateIndex();
-  for (const char* text : {"\"unclosed", "nosuch:word", "AND"}) {
+  for (const char* text : {"AND", "lunch OR", "NOT lunch"}) {
     try {
       Find(text);
       ADD_FAILURE() << text;

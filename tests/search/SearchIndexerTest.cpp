@@ -24,8 +24,11 @@ TEST(SearchIndexer, AStoppedRunKeepsItsBatchesAndTheNextGoesOn) {
         store / ("m" + std::to_string(i) + ".eml"),
         test::MessageText("a@example.com", "b@example.com", "Note " + std::to_string(i),
                           "Mon, 10 Mar 2003 12:00:00 +0000", "word" + std::to_string(i)));
-  TMesgFileItems items;
-  items.LoadFolder(store.Path());
+  const TSearchIndexer::TReader read = [&store](TExtThread&) {
+    auto items = std::make_unique<TMesgFileItems>();
+    items->LoadFolder(store.Path());
+    return std::unique_ptr<TMesgItems>(std::move(items));
+  };
   const std::string indexFile = cache / "index.sqlite";
 
   TSearchIndexer indexer;
@@ -46,7 +49,7 @@ TEST(SearchIndexer, AStoppedRunKeepsItsBatchesAndTheNextGoesOn) {
     EXPECT_FALSE(error);
     stopped.set_value(result);
   };
-  indexer.Start(items, store.Path(), events, indexFile);
+  indexer.Start(read, store.Path(), events, indexFile);
   ASSERT_EQ(firstBatch.get_future().wait_for(120s), std::future_status::ready);
   indexer.Stop();
   const TIndexUpdate first = stopped.get_future().get();
@@ -59,7 +62,7 @@ TEST(SearchIndexer, AStoppedRunKeepsItsBatchesAndTheNextGoesOn) {
     EXPECT_FALSE(error);
     finished.set_value(result);
   };
-  indexer.Start(items, store.Path(), events, indexFile);
+  indexer.Start(read, store.Path(), events, indexFile);
   auto rest = finished.get_future();
   ASSERT_EQ(rest.wait_for(120s), std::future_status::ready);
   const TIndexUpdate second = rest.get();

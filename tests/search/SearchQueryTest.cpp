@@ -22,17 +22,27 @@ TEST_P(SearchQueryParse, GivesTheExpression) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SearchQueryParse,
-    ::testing::Values(TQueryCase{"FtsSyntaxPassesUnchanged", R"(report OR "noon lunch" NOT quart*)",
-                                 R"(report OR "noon lunch" NOT quart*)"},
-                      TQueryCase{"PunctuatedWordIsAPhrase", "order A-123 bob@example.org",
-                                 R"(order "A-123" "bob@example.org")"},
-                      TQueryCase{
-                          "FieldsToColumns", "From:alice to:bob* subject:\"quarterly report\"",
-                          R"(sender : alice recipients : bob* subject : "quarterly report")"},
-                      TQueryCase{"FieldAddressIsAPhrase", "from:alice@example.com",
-                                 R"(sender : "alice@example.com")"},
-                      TQueryCase{"FieldValueAfterABlank", "from: alice", "sender : alice"},
-                      TQueryCase{"DatesLeaveNoText", "after:2003-01-01 before:2004-06-30", ""}),
+    ::testing::Values(
+        TQueryCase{"FtsSyntaxPassesUnchanged", R"(report OR "noon lunch" NOT quart*)",
+                   R"(report OR "noon lunch" NOT quart*)"},
+        TQueryCase{"PunctuatedWordIsAPhrase", "order A-123 bob@example.org",
+                   R"(order "A-123" "bob@example.org")"},
+        TQueryCase{"FieldsToColumns", "From:alice to:bob* subject:\"quarterly report\"",
+                   R"(sender : alice recipients : bob* subject : "quarterly report")"},
+        TQueryCase{"FieldAddressIsAPhrase", "from:alice@example.com",
+                   R"(sender : "alice@example.com")"},
+        TQueryCase{"FieldValueAfterABlank", "from: alice", "sender : alice"},
+        TQueryCase{"FieldOverAGroup", "from: (alice OR bob)", "sender : ( alice OR bob )"},
+        TQueryCase{"DatesLeaveNoText", "after:2003-01-01 before:2004-06-30", ""},
+        // Nothing inside a word is read as syntax.
+        TQueryCase{"ColonInAWordIsNoColumn", "10:30 http://x body:lunch",
+                   R"("10:30" "http://x" "body:lunch")"},
+        TQueryCase{"PunctuatedPrefix", "e-mail* (A-1*)", R"("e-mail"* ( "A-1"* ))"},
+        TQueryCase{"QuoteInsideAWord", R"(it"s lunch OR o"brien)",
+                   R"("it""s" lunch OR "o""brien")"},
+        TQueryCase{"BracketsInsideAWord", "f(x) :-) (g(y))", R"q("f(x)" ":-)" ( "g(y)" ))q"},
+        TQueryCase{"OpenPhraseAndGroupCloseAtTheEnd", R"((lunch OR "noon tea)",
+                   R"(( lunch OR "noon tea" ))"}),
     [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(SearchQuery, DatesAreLocalMidnights) {
@@ -44,7 +54,9 @@ TEST(SearchQuery, DatesAreLocalMidnights) {
 }
 
 TEST(SearchQuery, ABadDateOrAnEmptyFieldIsRejectedInTheLanguageFilesWords) {
-  for (const char* text : {"after:2003-02-30", "before:2003-1-1", "after:yesterday", "from:"}) {
+  for (const char* text : {"after:2003-02-30", "before:2003-1-1", "after:yesterday",
+                           "after:0000-01-01", "before:(2003-01-01)", "from:", "from: AND lunch",
+                           "(from: ) lunch", "to: subject:x", "lunch before: "}) {
     try {
       ParseSearchQuery(text);
       ADD_FAILURE() << text;

@@ -26,16 +26,16 @@ class TBusyCursor {
   TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
 
-// An item of the selection with the row it was found at: the row is
+// An item of the selection with the index it was found at: the index is
 // tried first, the whole list searched only when the item moved.
 struct TResolvedItem {
   TItemRef<TMesgItem> Item;
-  std::int32_t Row;
+  std::int32_t Index;
 };
 
 std::int32_t CurrentIndexOf(const TMesgItems& items, const TResolvedItem& resolved) {
-  if (resolved.Row < items.RawCount() && items.RawItems(resolved.Row) == resolved.Item.get())
-    return resolved.Row;
+  if (resolved.Index < items.RawCount() && items.RawItems(resolved.Index) == resolved.Item.get())
+    return resolved.Index;
   return items.IndexOf(resolved.Item.get());
 }
 
@@ -336,19 +336,33 @@ bool TMesgListView::CanDelete() {
 }
 
 bool TMesgListView::CanSelectAll() {
-  return MesgItems().Count() > 0;
+  return Count() > 0;
 }
 
 void TMesgListView::PrepareDrag(IMesgDragService& service) {
-  const std::vector<std::int32_t> rows = SelectedRows();
-  // One read lock over both steps: a loader cannot shift the rows between
-  // the items kept and the files made.
+  // One read lock over both steps: a loader cannot shift the items between
+  // those kept and the files made.
   TReadLock read(Items().Lock());
+  std::vector<std::int32_t> indices;
   DragList_.clear();
-  for (const std::int32_t row : rows)
-    if (TVirtItem* item = Items().AcquireItemAt(row))
+  for (const std::int32_t row : SelectedRows()) {
+    const std::int32_t index = IndexOfRow(row);
+    if (TVirtItem* item = Items().AcquireItemAt(index)) {
       DragList_.emplace_back(static_cast<TMesgItem*>(item));
-  MesgItems().PrepareDrag(rows, service.DragSink());
+      indices.push_back(index);
+    }
+  }
+  MesgItems().PrepareDrag(indices, service.DragSink());
+}
+
+std::vector<TItemRef<TMesgItem>> TMesgListView::RowItems() const {
+  std::vector<TItemRef<TMesgItem>> items;
+  TReadLock read(Items().Lock());
+  items.reserve(static_cast<std::size_t>(Count()));
+  for (std::int32_t row = 0; row < Count(); ++row)
+    if (TVirtItem* item = Items().AcquireItemAt(IndexOfRow(row)))
+      items.emplace_back(static_cast<TMesgItem*>(item));
+  return items;
 }
 
 void TMesgListView::CopyOrCut(bool move) {
@@ -384,9 +398,11 @@ void TMesgListView::DeleteSelection() {
   std::vector<TResolvedItem> selected;
   {
     TReadLock read(Items().Lock());
-    for (const std::int32_t row : SelectedRows())
-      if (TVirtItem* item = Items().AcquireItemAt(row))
-        selected.push_back({TItemRef<TMesgItem>(static_cast<TMesgItem*>(item)), row});
+    for (const std::int32_t row : SelectedRows()) {
+      const std::int32_t index = IndexOfRow(row);
+      if (TVirtItem* item = Items().AcquireItemAt(index))
+        selected.push_back({TItemRef<TMesgItem>(static_cast<TMesgItem*>(item)), index});
+    }
   }
   std::exception_ptr failure;
   BeginUpdate();
@@ -440,8 +456,10 @@ bool TMesgListView::FindString(const QString& text) {
   {
     TReadLock read(Items().Lock());
     const TMesgItems& items = MesgItems();
-    row = FindNextMesgRow(std::min(Count(), items.RawCount()), ItemIndex(), [&](std::int32_t i) {
-      return MesgContains(*static_cast<const TMesgItem*>(items.RawItems(i)), text, cs);
+    row = FindNextMesgRow(Count(), ItemIndex(), [&](std::int32_t r) {
+      const std::int32_t i = IndexOfRow(r);
+      return i >= 0 && i < items.RawCount() &&
+             MesgContains(*static_cast<const TMesgItem*>(items.RawItems(i)), text, cs);
     });
   }
   if (row < 0) {
@@ -476,7 +494,10 @@ void TMesgListView::customEvent(QEvent* event) {
     switch (static_cast<int>(event->type())) {
       case WM_ITEMS_REFRESH: MesgItems().Refresh(); return;
       case WM_ITEMS_SORTED:
-        KeepSelection([this] { MesgItems().ApplySorted(); });
+        // The search filter's rows follow the new order too.
+        KeepSelection([this] {
+          if (MesgItems().ApplySorted()) Items().SyncViewCount();
+        });
         RedrawVisible();
         return;
       case WM_DRAG_DONE: {

@@ -118,6 +118,8 @@ class TMesgListView : public TVirtualListView,
   TDropTarget DropTargetQuerry() { return MesgItems().QueryDropTarget(); }
   // The items of the last copy, cut or drag, held until the drag is done.
   const std::vector<TItemRef<TMesgItem>>& DragList() const { return DragList_; }
+  // The items of the rows shown, in their order, each held.
+  std::vector<TItemRef<TMesgItem>> RowItems() const;
 
  protected:
   QString ItemText(const TVirtItem* item, std::int32_t column) const override;

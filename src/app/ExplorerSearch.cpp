@@ -1,0 +1,204 @@
+#include "app/ExplorerSearch.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <exception>
+#include <unordered_set>
+
+#include "controls/ItemsEvents.h"
+#include "controls/MessageForm.h"
+#include "model/mail/qt/MesgListView.h"
+#include "search/SearchIndex.h"
+#include "settings/FormatText.h"
+#include "settings/LanguageKeys.h"
+#include "settings/StreamErrorText.h"
+
+namespace quenby {
+
+namespace {
+
+constexpr int kTypingPauseMs = 300;
+constexpr int kSearchEvent = 1420;
+
+// What the indexing thread tells the window.
+class TSearchEvent : public QEvent {
+ public:
+  TSearchEvent(std::uint64_t run, std::int32_t done, std::int32_t total)
+      : QEvent(EventType(kSearchEvent)), Run(run), Done(done), Total(total) {}
+  std::uint64_t Run;
+  std::int32_t Done, Total;
+  bool Finished = false;
+  bool Whole = false;  // finished, not stopped
+  std::exception_ptr Error;
+};
+
+QString FailureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EStreamError& e) {
+    return QString::fromStdString(StreamErrorText(e));
+  } catch (const std::exception& e) {
+    return QString::fromStdString(e.what());
+  }
+}
+
+QString IndexingText(std::int32_t done, std::int32_t total) {
+  return ToQString(
+      FormatText(LangText(lang::search::Indexing), {TFormatArg(done), TFormatArg(total)}));
+}
+
+}  // namespace
+
+TExplorerSearch::TExplorerSearch(QWidget* parent, QStatusBar* bar, TMesgListView& list,
+                                 std::function<TExplorerStore::TSearchSource()> source)
+    : QObject(parent),
+      List_(list),
+      Source_(std::move(source)),
+      Field_(new QLineEdit(parent)),
+      Progress_(new QProgressBar(bar)) {
+  Field_->setObjectName(QStringLiteral("SearchField"));
+  Field_->setClearButtonEnabled(true);
+  Field_->setPlaceholderText(ToQString(LangText(lang::search::Placeholder)));
+  Field_->installEventFilter(this);
+  Delay_.setSingleShot(true);
+  Delay_.setInterval(kTypingPauseMs);
+  connect(&Delay_, &QTimer::timeout, this, &TExplorerSearch::Run);
+  connect(Field_, &QLineEdit::textChanged, this, [this] { Delay_.start(); });
+  // Enter runs the search now.
+  connect(Field_, &QLineEdit::returnPressed, this, [this] {
+    Delay_.stop();
+    Run();
+  });
+  Progress_->setObjectName(QStringLiteral("SearchProgress"));
+  Progress_->setMaximumWidth(bar->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 30);
+  bar->addPermanentWidget(Progress_);
+  Progress_->hide();
+}
+
+TExplorerSearch::~TExplorerSearch() {
+  Indexer_.Stop();
+}
+
+void TExplorerSearch::SourceChanged() {
+  StopIndexing();
+  IndexPath_.clear();
+  IndexWhole_ = false;
+  List_.ClearRowFilter();
+  if (!Field_->text().isEmpty()) Delay_.start();
+}
+
+bool TExplorerSearch::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Field_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && Indexer_.Running()) {
+    StopIndexing();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+bool TExplorerSearch::Fresh(const std::string& path) const {
+  return IndexWhole_ && path == IndexPath_ && IndexedCount_ == List_.MesgItems().Count();
+}
+
+void TExplorerSearch::Run() {
+  const std::string text = Field_->text().trimmed().toStdString();
+  Field_->setToolTip({});
+  if (text.empty()) {
+    Query_.reset();
+    StopIndexing();
+    List_.ClearRowFilter();
+    return;
+  }
+  try {
+    Query_ = ParseSearchQuery(text);
+  } catch (const ESearchQuery& e) {
+    Reject(QString::fromStdString(e.what()));
+    return;
+  }
+  const TExplorerStore::TSearchSource source = Source_();
+  if (source.Path.empty() || !source.Read) return;
+  if (!Fresh(source.Path) && !(Indexer_.Running() && IndexPath_ == source.Path)) {
+    StartIndexing(source);
+    return;  // the hits come with the index's batches
+  }
+  ShowHits();
+}
+
+void TExplorerSearch::StartIndexing(const TExplorerStore::TSearchSource& source) {
+  StopIndexing();
+  IndexPath_ = source.Path;
+  IndexWhole_ = false;
+  const std::uint64_t run = ++Run_;
+  TSearchIndexer::TEvents events;
+  events.OnProgress = [this, run](std::int32_t done, std::int32_t total) {
+    PostEvent(this, new TSearchEvent(run, done, total));
+  };
+  events.OnDone = [this, run](const TIndexUpdate& result, std::exception_ptr error) {
+    auto* event = new TSearchEvent(run, 0, 0);
+    event->Finished = true;
+    event->Whole = !result.Stopped && !error;
+    event->Error = error;
+    PostEvent(this, event);
+  };
+  Progress_->setRange(0, 0);  // busy until the first batch counts
+  Progress_->setFormat({});
+  Progress_->show();
+  Indexer_.Start(source.Read, source.Path, std::move(events));
+}
+
+void TExplorerSearch::StopIndexing() {
+  // Events the run posted before its end are dropped by their number.
+  ++Run_;
+  Indexer_.Stop();
+  Progress_->hide();
+}
+
+void TExplorerSearch::customEvent(QEvent* event) {
+  // Before the event is read at all: the indexing thread made it.
+  AcceptPostedEvent(event);
+  if (event->type() != EventType(kSearchEvent)) return QObject::customEvent(event);
+  const auto* e = static_cast<const TSearchEvent*>(event);
+  if (e->Run != Run_) return;
+  if (!e->Finished) {
+    Progress_->setRange(0, std::max(1, e->Total));
+    Progress_->setValue(e->Done);
+    Progress_->setFormat(IndexingText(e->Done, e->Total));
+    Progress_->setToolTip(Progress_->format());
+    if (Query_) ShowHits();
+    return;
+  }
+  Progress_->hide();
+  IndexWhole_ = e->Whole;
+  IndexedCount_ = List_.MesgItems().Count();
+  if (e->Error) {
+    if (OnMessage) OnMessage(FailureText(e->Error));
+    return;
+  }
+  if (Query_) ShowHits();
+}
+
+void TExplorerSearch::ShowHits() {
+  std::vector<std::string> keys;
+  try {
+    TSearchIndex index(IndexPath_);
+    keys = index.Find(*Query_);
+  } catch (const ESearchQuery& e) {
+    Reject(QString::fromStdString(e.what()));
+    return;
+  } catch (...) {
+    if (OnMessage) OnMessage(FailureText(std::current_exception()));
+    return;
+  }
+  List_.SetRowFilter(std::unordered_set<std::string>(keys.begin(), keys.end()));
+}
+
+void TExplorerSearch::Reject(const QString& text) {
+  Query_.reset();
+  List_.ClearRowFilter();
+  Field_->setToolTip(text);
+  if (OnMessage) OnMessage(text);
+}
+
+}  // namespace quenby

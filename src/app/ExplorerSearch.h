@@ -1,0 +1,72 @@
+#pragma once
+// The explorer's search field above the message list. Typing a search
+// narrows the list to the messages of the shown folder or mailbox that
+// match it, as a filter over the same collection (sorting, selection, the
+// pane and the edit commands work on the rows shown); clearing it shows
+// every message again. A search the index rejects says why and filters
+// nothing. The store's index is first brought up to date on a worker
+// thread, with a progress bar in the status bar; the hits committed so far
+// show while it runs. Escape in the field stops it; the next search goes on
+// from where it stopped.
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/ExplorerStore.h"
+#include "search/SearchIndexer.h"
+#include "search/SearchQuery.h"
+
+class QLineEdit;
+class QProgressBar;
+class QStatusBar;
+
+namespace quenby {
+
+class TMesgListView;
+
+class TExplorerSearch : public QObject {
+ public:
+  // source: what the list shows now; an empty path: nothing to search.
+  TExplorerSearch(QWidget* parent, QStatusBar* bar, TMesgListView& list,
+                  std::function<TExplorerStore::TSearchSource()> source);
+  ~TExplorerSearch() override;  // stops indexing and waits
+
+  QLineEdit* Field() const { return Field_; }
+  QProgressBar* Progress() const { return Progress_; }
+  bool Indexing() const { return Indexer_.Running(); }
+  // The list shows another folder, mailbox or kind: the search, if any,
+  // runs again over it.
+  void SourceChanged();
+  // Says why a search was rejected or indexing failed.
+  std::function<void(const QString& text)> OnMessage;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void customEvent(QEvent* event) override;
+
+ private:
+  void Run();
+  void StartIndexing(const TExplorerStore::TSearchSource& source);
+  void StopIndexing();
+  void ShowHits();
+  void Reject(const QString& text);
+  bool Fresh(const std::string& path) const;
+
+  TMesgListView& List_;
+  std::function<TExplorerStore::TSearchSource()> Source_;
+  QLineEdit* Field_;
+  QProgressBar* Progress_;
+  QTimer Delay_;  // typing pauses before a search runs
+  TSearchIndexer Indexer_;
+  std::optional<TSearchQuery> Query_;
+  std::string IndexPath_;           // the store the index run is or was for
+  bool IndexWhole_ = false;         // its last run ended whole, not stopped
+  std::int32_t IndexedCount_ = -1;  // the list's count when it ended
+  std::uint64_t Run_ = 0;           // numbers the runs: events of an older one are dropped
+};
+
+}  // namespace quenby

@@ -1,0 +1,43 @@
+#pragma once
+// Which items of a collection a view shows as its rows: all of them, or
+// only those whose key is in a set (the hits of a search). Filtered rows
+// keep the collection's order, so a row and an index map both ways. The
+// owner refreshes the map whenever the collection changes (a load, a sort,
+// a deletion) and guards it against the threads that read rows.
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace quenby {
+
+class TVirtItems;
+
+class TRowFilter {
+ public:
+  bool Active() const { return Active_; }
+  // Shows only the items whose key is in keys; an empty set shows none.
+  // Refresh before the rows are read.
+  void SetKeys(std::unordered_set<std::string> keys);
+  // Every item again.
+  void Clear();
+  // Reads the collection's keys anew; call under its read lock.
+  void Refresh(const TVirtItems& items);
+
+  // The rows, given the collection's count.
+  std::int32_t RowCount(std::int32_t itemCount) const;
+  // The collection index of a row: the row itself when no filter is set,
+  // -1 for a row outside the filtered rows.
+  std::int32_t IndexOfRow(std::int32_t row) const;
+  // The row of a collection index: the index itself when no filter is set,
+  // -1 for an item the filter hides.
+  std::int32_t RowOfIndex(std::int32_t index) const;
+
+ private:
+  bool Active_ = false;
+  std::unordered_set<std::string> Keys_;
+  std::vector<std::int32_t> Indices_;  // ascending
+};
+
+}  // namespace quenby

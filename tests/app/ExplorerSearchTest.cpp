@@ -1,0 +1,151 @@
+// The explorer's search field over a small folder of message files, with
+// the index in a cache folder of the test's own.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTest>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+#include "ExplorerTest.h"
+#include "QtWait.h"
+#include "TempDir.h"
+#include "app/ExplorerSearch.h"
+#include "app/StoreDialogs.h"
+#include "app/TriForm.h"
+#include "model/MultiReadSync.h"
+#include "model/mail/qt/MesgListView.h"
+
+namespace quenby {
+namespace {
+
+void WriteMessage(const std::string& path, const std::string& subject, const std::string& body) {
+  std::ofstream(path) << "From: Ann <ann@example.com>\r\nTo: bob@example.com\r\nSubject: "
+                      << subject << "\r\nDate: Mon, 10 Mar 2003 12:00:00 +0000\r\n\r\n"
+                      << body << "\r\n";
+}
+
+class TSaveDialogs : public IStoreDialogs {
+ public:
+  QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+  QString SaveFile(QWidget*, const QString&, const QString&, const QString&,
+                   const QString&) override {
+    return Save;
+  }
+  QString Save;
+};
+
+class ExplorerSearchTest : public test::TExplorerTest {
+ protected:
+  void SetUp() override {
+    TExplorerTest::SetUp();
+    if (const char* old = std::getenv("XDG_CACHE_HOME")) OldCache_ = old;
+    setenv("XDG_CACHE_HOME", (Dir_ / "cache").c_str(), 1);
+    Context_ = BuiltInExplorerContext(nullptr, &Dialogs_);
+    StartManager();
+  }
+  void TearDown() override {
+    TExplorerTest::TearDown();
+    if (OldCache_)
+      setenv("XDG_CACHE_HOME", OldCache_->c_str(), 1);
+    else
+      unsetenv("XDG_CACHE_HOME");
+  }
+
+  // The keys of the rows the list shows, in their order.
+  static std::vector<std::string> RowKeys(TTriForm* window) {
+    std::vector<std::string> keys;
+    TMesgListView* list = window->MesgList();
+    for (int row = 0; row < list->Count(); ++row)
+      if (const TItemRef<TVirtItem> item = list->ItemAtRow(row)) {
+        TReadLock read(list->Items().Lock());
+        keys.push_back(item->GetKey());
+      }
+    return keys;
+  }
+  static void Search(TTriForm* window, const QString& text) {
+    QLineEdit* field = window->Search()->Field();
+    field->clear();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+  }
+
+  TSaveDialogs Dialogs_;
+  std::optional<std::string> OldCache_;
+};
+
+TEST_F(ExplorerSearchTest, TypingNarrowsTheListToTheFolderHitsAndClearingRestoresIt) {
+  test::TTempDir store, other;
+  WriteMessage(store / "m1.eml", "Order 4711 shipped", "your parcel is on its way");
+  WriteMessage(store / "m2.eml", "Lunch", "the order of the day");
+  WriteMessage(store / "m3.eml", "Holiday", "the beach");
+  WriteMessage(store / "m4.eml", "Invoice", "for order 4711");
+  WriteMessage(other / "m1.eml", "Beach", "no words of the kind");
+  WriteMessage(other / "m5.eml", "Reorder", "order 4711 again");
+  TTriForm* window = NewExplorer(*Manager_, Context_, ekEmlFiles);
+  window->OpenLocation(store.Path());
+  ASSERT_TRUE(
+      test::WaitFor([&] { return window->MesgList()->Count() == 4 && !window->Loading(); }));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  // The View menu offers the field, with its shortcut.
+  const auto* menu = window->findChild<QMenu*>(QStringLiteral("ViewMenu"));
+  const auto* item = window->findChild<QAction*>(QStringLiteral("ASearchField"));
+  ASSERT_TRUE(menu && item);
+  EXPECT_TRUE(menu->actions().contains(item));
+  EXPECT_EQ(item->text(), QStringLiteral("&Find messages"));
+  EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F")));
+  QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(window->Search()->Field()->hasFocus());
+
+  Search(window, QStringLiteral("order 4711"));
+  ASSERT_TRUE(test::WaitFor([&] { return window->MesgList()->Count() == 2; }, 30000));
+  EXPECT_TRUE(test::WaitFor([&] {
+    return window->StatusPanel(0)->text().startsWith(QStringLiteral("Found: 2 of 4 messages"));
+  })) << window->StatusPanel(0)->text().toStdString();
+  window->MesgList()->SetSortOrder(msSubject, false);
+  ASSERT_TRUE(test::WaitFor([&] {
+    return RowKeys(window) == std::vector<std::string>{"m4.eml", "m1.eml"};
+  }));
+  window->MesgList()->SetSortOrder(msSubject, true);
+  ASSERT_TRUE(test::WaitFor([&] {
+    return RowKeys(window) == std::vector<std::string>{"m1.eml", "m4.eml"};
+  }));
+  // An export writes the hits.
+  Dialogs_.Save = QString::fromStdString(Dir_ / "hits.mbox");
+  window->ExportToMailbox();
+  std::ifstream exported(Dir_ / "hits.mbox");
+  int separators = 0;
+  for (std::string line; std::getline(exported, line);) separators += line.rfind("From ", 0) == 0;
+  EXPECT_EQ(separators, 2);
+  // The pane shows the row chosen among the hits.
+  window->MesgList()->SetItemIndex(1);
+  EXPECT_TRUE(test::WaitFor(
+      [&] { return PaneText(window).startsWith(QStringLiteral("Subject: Invoice")); }));
+
+  // A search FTS5 rejects says why and filters nothing.
+  Search(window, QStringLiteral("order OR"));
+  ASSERT_TRUE(test::WaitFor([&] { return window->MesgList()->Count() == 4; }));
+  EXPECT_TRUE(window->statusBar()->currentMessage().contains(QStringLiteral("cannot be run")))
+      << window->statusBar()->currentMessage().toStdString();
+
+  // Another folder: the search runs again over its own messages.
+  Search(window, QStringLiteral("order"));
+  ASSERT_TRUE(test::WaitFor([&] { return window->MesgList()->Count() == 3; }, 30000));
+  window->OpenLocation(other.Path());
+  ASSERT_TRUE(
+      test::WaitFor([&] { return RowKeys(window) == std::vector<std::string>{"m5.eml"}; }, 30000));
+
+  window->Search()->Field()->clear();
+  ASSERT_TRUE(test::WaitFor([&] { return window->MesgList()->Count() == 2; }));
+  EXPECT_TRUE(test::WaitFor([&] {
+    return window->StatusPanel(0)->text().startsWith(QStringLiteral("Messages: 2"));
+  })) << window->StatusPanel(0)->text().toStdString();
+}
+
+}  // namespace
+}  // namespace quenby
