@@ -4,6 +4,9 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/Errors.h"
+#include "settings/ShippedFiles.h"
+
 namespace quenby {
 
 namespace {
@@ -82,9 +85,40 @@ std::u16string CommonText(std::u16string_view name) {
   return GlobStrings()->SectionValue(u"Common", name);
 }
 
+namespace {
+
+// The language file shipped with this build, read once: it has every key
+// the program asks for, which a translation made for an older version may
+// lack. Null when it cannot be read.
+std::shared_ptr<const TGlobStrings> ShippedStrings() {
+  static const std::shared_ptr<const TGlobStrings> shipped = [] {
+    std::shared_ptr<TGlobStrings> table;
+    try {
+      const std::string file = FindShippedFile(kLanguageFileName);
+      if (!file.empty()) {
+        table = std::make_shared<TGlobStrings>();
+        table->LoadFile(file);
+      }
+    } catch (const std::exception&) {
+      table.reset();
+    }
+    return table;
+  }();
+  return shipped;
+}
+
+}  // namespace
+
 std::u16string LangText(const lang::TLangKey& key) {
-  if (key.Number >= 0) return SectionTextByName(key.Number, key.Section);
-  return GlobStrings()->SectionValue(key.Section, key.Name);
+  if (key.Number < 0) return GlobStrings()->SectionValue(key.Section, key.Name);
+  try {
+    return SectionTextByName(key.Number, key.Section);
+  } catch (const EListError&) {
+    // A window must not fail for a text the chosen file lacks.
+    const auto shipped = ShippedStrings();
+    if (!shipped) throw;
+    return shipped->NumberedValue(shipped->FindSection(key.Section), key.Number);
+  }
 }
 
 std::u16string ShellErrorText(int code) {

@@ -74,8 +74,9 @@ inline std::u16string CancelText() {
   return CommonText(u"Cancel");
 }
 
-// A key of the program's key list: a named one reads empty when missing, a
-// numbered one raises EListError.
+// A key of the program's key list: a named one reads empty when missing; a
+// numbered one the loaded file lacks comes from the shipped language file,
+// and raises EListError only when that lacks it too.
 std::u16string LangText(const lang::TLangKey& key);
 
 // The "ShellError" text for a shell failure code; empty for other codes.

@@ -76,6 +76,22 @@ TEST_F(Language, LookupsAndFallbacks) {
   EXPECT_EQ(ShellErrorText(4), u"");
 }
 
+// A translation made for an older version lacks newer numbered texts: the
+// program's keys then read the shipped file's, and only a number no file
+// has still raises.
+TEST_F(Language, KeysTheChosenFileLacksComeFromTheShippedFile) {
+  test::WriteAll(Dir / "old.ini", "[Search]\n0=Alt %s\n");
+  LoadLanguage(Dir / "old.ini");
+  EXPECT_EQ(LangText(lang::search::QueryRejected).substr(0, 4), u"Alt ");
+  const std::u16string placeholder = LangText(lang::search::Placeholder);
+  LoadLanguage(FindShippedFile(kLanguageFileName));
+  EXPECT_EQ(placeholder, LangText(lang::search::Placeholder));
+  EXPECT_FALSE(placeholder.empty());
+  LoadLanguage(Dir / "old.ini");
+  EXPECT_THROW(SectionTextByName(3, u"Search"), EListError) << "the table itself is unchanged";
+  EXPECT_THROW(LangText(lang::TLangKey{u"Search", {}, 9999}), EListError);
+}
+
 TEST_F(Language, FailedLoadKeepsTheTableInForce) {
   test::WriteAll(Dir / "good.ini", "[Common]\nOk=Fine\n");
   test::WriteAll(Dir / "bad.ini", "[Common]\nno equals sign\n");
