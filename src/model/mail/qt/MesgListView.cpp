@@ -223,7 +223,11 @@ void TMesgListView::UpdateSortIndicator() {
 void TMesgListView::ResortKeepingSelection() {
   ApplySortOrder();
   // A large list is sorted on a worker: WM_ITEMS_SORTED brings the result.
-  KeepSelection([this] { MesgItems().Resort(); });
+  KeepSelection([this] {
+    MesgItems().Resort();
+    // Sorted here: the search filter's rows follow the new order now.
+    if (!MesgItems().SortPending()) Items().SyncViewCount();
+  });
   RedrawVisible();
 }
 
