@@ -92,6 +92,10 @@ void CopyFiles(const std::string& folder, const std::vector<std::string>& paths,
       owner);
 }
 
+QByteArray MessageData(const QMimeData& data) {
+  return data.data(QString::fromLatin1(kMessageFormat));
+}
+
 void MakeLinks(const std::string& folder, const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     const std::string link =
@@ -154,40 +158,49 @@ std::unique_ptr<QMimeData> TVirtualDrop::PreparedMimeData(bool realFiles, bool c
 
 bool TVirtualDrop::WriteOut() {
   const std::string folder = NewTempFolder("drag-");
+  // Nothing of a cancelled or failed write-out stays behind.
+  struct TRemoveUnlessKept {
+    const std::string& Folder;
+    bool Kept = false;
+    ~TRemoveUnlessKept() {
+      std::error_code ignored;
+      if (!Kept) std::filesystem::remove_all(Folder, ignored);
+    }
+  } written{folder};
+  auto paths = std::make_shared<std::vector<std::string>>();
   if (Files_.size() < kWriteOnWorkerFrom) {
     for (TDragFile& file : Files_) {
       RenderDragFile(file);
-      TempPaths_.push_back(WriteDragFile(file, folder));
+      paths->push_back(WriteDragFile(file, folder));
     }
-    return true;
-  }
-  // The GUI thread only runs the progress dialog: reading thousands of
-  // messages from their store takes seconds. The files stay as they are
-  // until the worker has been joined, and nothing else starts meanwhile.
-  const TBusy busy(Busy_);
-  auto paths = std::make_shared<std::vector<std::string>>();
-  TThreadDialog::RunModal(std::make_unique<TCopierThread>(
-                              TCopyOptions{folder, false, TCopyKind::Copy},
-                              [files = &Files_, paths, folder](TCopierThread& thread) {
-                                TCopyCounters& counters = thread.JobCounters();
-                                counters.Size.store(static_cast<std::int64_t>(files->size()));
-                                for (TDragFile& file : *files) {
+  } else {
+    // The GUI thread only runs the progress dialog: reading thousands of
+    // messages from their store takes seconds. The files stay as they are
+    // until the worker has been joined, and nothing else starts meanwhile.
+    const TBusy busy(Busy_);
+    TThreadDialog::RunModal(std::make_unique<TCopierThread>(
+                                TCopyOptions{folder, false, TCopyKind::Copy},
+                                [files = &Files_, paths, folder](TCopierThread& thread) {
+                                  TCopyCounters& counters = thread.JobCounters();
+                                  counters.Size.store(static_cast<std::int64_t>(files->size()));
+                                  std::vector<std::string> done;
+                                  for (TDragFile& file : *files) {
+                                    if (thread.BreakRequested()) throw EMyBreakThread();
+                                    thread.SetTexts({file.Name, {}, folder});
+                                    RenderDragFile(file);
+                                    done.push_back(WriteDragFile(file, folder));
+                                    counters.Done.fetch_add(1);
+                                  }
+                                  // A cancel during the last file still cancels the copy.
                                   if (thread.BreakRequested()) throw EMyBreakThread();
-                                  thread.SetTexts({file.Name, {}, folder});
-                                  RenderDragFile(file);
-                                  paths->push_back(WriteDragFile(file, folder));
-                                  counters.Done.fetch_add(1);
-                                }
-                              }),
-                          QApplication::activeWindow());
-  if (paths->size() == Files_.size()) {
-    TempPaths_ = std::move(*paths);
-    return true;
+                                  *paths = std::move(done);
+                                }),
+                            QApplication::activeWindow());
+    if (paths->size() != Files_.size()) return false;  // cancelled
   }
-  // Cancelled: nothing is offered, and the files written so far go.
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  return false;
+  TempPaths_ = std::move(*paths);
+  written.Kept = true;
+  return true;
 }
 
 void TVirtualDrop::CopyToClipboard(bool realFiles, bool move) {
@@ -224,8 +237,12 @@ void TVirtualDrop::StartDrag(TMesgListView& source, bool realFiles) {
 
 TDropKind TVirtualDrop::PlanFor(TMesgListView& target, const QMimeData& data,
                                 TDropAction proposed) const {
-  const TDropTarget how = target.DropTargetQuerry();
   TDropOffer offer = ReadDropOffer(data, Serial_);
+  return Plan(target, offer, proposed);
+}
+
+TDropKind TVirtualDrop::Plan(TMesgListView& target, TDropOffer& offer, TDropAction proposed) const {
+  const TDropTarget how = target.DropTargetQuerry();
   // Streams are imported only while they are still prepared.
   if (offer.Own && !offer.OwnRealFiles && Files_.empty()) offer.Own = false;
   return PlanDrop(offer, how.Accept, proposed);
@@ -237,22 +254,38 @@ bool TVirtualDrop::CanPaste(TMesgListView& target) {
 }
 
 void TVirtualDrop::Paste(TMesgListView& target) {
+  // Another program's clipboard is fetched from it per format read: the
+  // files are read once, the message only when the paste takes it.
   const QMimeData* data = QApplication::clipboard()->mimeData();
-  if (data) Drop(target, *data, TDropAction::Copy);
-}
-
-void TVirtualDrop::Drop(TMesgListView& target, const QMimeData& data, TDropAction proposed) {
+  if (!data) return;
   try {
-    const TDropKind kind = PlanFor(target, data, proposed);
-    TDropOffer offer = ReadDropOffer(data, Serial_);
-    Execute(target, kind, offer, data.data(QString::fromLatin1(kMessageFormat)));
+    TDropOffer offer = ReadDropOffer(*data, Serial_);
+    const TDropKind kind = Plan(target, offer, TDropAction::Copy);
+    Execute(target, kind, offer, [data] { return MessageData(*data); });
+  } catch (const EDropRefused&) {
+    // A list that takes no pastes offers none.
   } catch (...) {
     ShowFileError({}, std::current_exception());
   }
 }
 
+void TVirtualDrop::Drop(TMesgListView& target, const QMimeData& data, TDropAction proposed) {
+  try {
+    DropOffer(target, ReadDropOffer(data, Serial_), proposed,
+              [&data] { return MessageData(data); });
+  } catch (...) {
+    ShowFileError({}, std::current_exception());
+  }
+}
+
+void TVirtualDrop::DropOffer(TMesgListView& target, TDropOffer offer, TDropAction proposed,
+                             const std::function<QByteArray()>& message) {
+  const TDropKind kind = Plan(target, offer, proposed);
+  Execute(target, kind, offer, message);
+}
+
 void TVirtualDrop::Execute(TMesgListView& target, TDropKind kind, const TDropOffer& offer,
-                           const QByteArray& message) {
+                           const std::function<QByteArray()>& message) {
   if (kind == TDropKind::None) return;
   const TDropTarget how = target.DropTargetQuerry();
   const TBusy busy(Busy_);
@@ -264,7 +297,7 @@ void TVirtualDrop::Execute(TMesgListView& target, TDropKind kind, const TDropOff
       CopyFiles(how.Folder, offer.Files, kind == TDropKind::MoveFiles, &target);
       break;
     case TDropKind::WriteMessageData:
-      CopyFiles(how.Folder, {WriteMessageData(message, NewTempFolder("drop-"))}, false, &target);
+      CopyFiles(how.Folder, {WriteMessageData(message(), NewTempFolder("drop-"))}, false, &target);
       break;
     case TDropKind::ImportOwnStreams: ImportOwnStreams(how.StreamHandler); break;
     case TDropKind::ImportFiles:
@@ -278,8 +311,9 @@ void TVirtualDrop::Execute(TMesgListView& target, TDropKind kind, const TDropOff
           &target);
       break;
     case TDropKind::ImportMessageData: {
+      const QByteArray bytes = message();
       TFastMemoryStream stream;
-      stream.WriteBuffer(message.constData(), message.size());
+      stream.WriteBuffer(bytes.constData(), bytes.size());
       stream.SetPosition(0);
       how.StreamHandler(stream);
       break;
@@ -303,12 +337,11 @@ void TVirtualDrop::SetDropTarget(TMesgListView& view, bool accepts) {
     view.viewport()->removeEventFilter(this);
 }
 
-bool TVirtualDrop::DragOver(TMesgListView& view, QDropEvent& event) const {
+bool TVirtualDrop::DragOver(TMesgListView& view, TDropOffer& offer, TDropAction proposed) const {
   // A drag dropped back onto its own list would only make duplicates.
   if (&view == DragView_.data()) return false;
   try {
-    const TDropAction proposed = ActionOf(event.proposedAction());
-    return PlanFor(view, *event.mimeData(), proposed) != TDropKind::None;
+    return Plan(view, offer, proposed) != TDropKind::None;
   } catch (const EDropRefused&) {
     return false;
   }
@@ -321,27 +354,32 @@ bool TVirtualDrop::eventFilter(QObject* watched, QEvent* event) {
   auto* view = qobject_cast<TMesgListView*>(watched->parent());
   if (!view) return false;
   auto& drop = static_cast<QDropEvent&>(*event);
-  if (!DragOver(*view, drop)) {
+  const TDropAction proposed = ActionOf(drop.proposedAction());
+  const TDropOffer offer = ReadDropOffer(*drop.mimeData(), Serial_);
+  TDropOffer planned = offer;
+  if (!DragOver(*view, planned, proposed)) {
     drop.ignore();
     return true;
   }
-  const TDropOffer offer = ReadDropOffer(*drop.mimeData(), Serial_);
   // Another program is told of a copy: a move of its files is carried out
   // here, so it never deletes a file the copier left out.
   drop.setDropAction(offer.Own ? drop.proposedAction() : Qt::CopyAction);
   drop.accept();
   if (type != QEvent::Drop) return true;
   // The copier runs after the drop has been answered: the other program's
-  // drag must not wait for it.
+  // drag must not wait for it. The drop's data goes with the drop, so what
+  // the call needs of it is read now.
   const QPointer<TMesgListView> target(view);
-  const TDropAction proposed = ActionOf(drop.proposedAction());
-  auto data = std::make_shared<QMimeData>();
-  for (const QString& format : drop.mimeData()->formats())
-    data->setData(format, drop.mimeData()->data(format));
+  const QByteArray message = offer.HasMessageData ? MessageData(*drop.mimeData()) : QByteArray();
   QMetaObject::invokeMethod(
       this,
-      [this, target, proposed, data] {
-        if (target) Drop(*target, *data, proposed);
+      [this, target, proposed, offer, message] {
+        if (!target) return;
+        try {
+          DropOffer(*target, offer, proposed, [message] { return message; });
+        } catch (...) {
+          ShowFileError({}, std::current_exception());
+        }
       },
       Qt::QueuedConnection);
   return true;

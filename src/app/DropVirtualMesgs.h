@@ -9,9 +9,11 @@
 // the prepared streams directly; anything else is read from the drop's own
 // data, never from the program's last drag.
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,6 @@
 #include "model/mail/qt/MesgListView.h"
 #include "transfer/DropPlan.h"
 
-class QDropEvent;
 class QMimeData;
 
 namespace quenby {
@@ -67,9 +68,14 @@ class TVirtualDrop : public QObject, public IMesgDragService, public IMesgDragSi
   // Reads the prepared messages and writes them to a new temporary
   // folder (TempPaths_); false, with nothing kept, when cancelled.
   bool WriteOut();
-  bool DragOver(TMesgListView& view, QDropEvent& event) const;
+  // The plan for offer; its Own is dropped when the streams are gone.
+  TDropKind Plan(TMesgListView& target, TDropOffer& offer, TDropAction proposed) const;
+  bool DragOver(TMesgListView& view, TDropOffer& offer, TDropAction proposed) const;
+  // message: the dropped message's bytes, asked for only when taken.
+  void DropOffer(TMesgListView& target, TDropOffer offer, TDropAction proposed,
+                 const std::function<QByteArray()>& message);
   void Execute(TMesgListView& target, TDropKind kind, const TDropOffer& offer,
-               const QByteArray& message);
+               const std::function<QByteArray()>& message);
   void ImportOwnStreams(const std::function<void(TStream&)>& handler);
   std::string NewTempFolder(const char* kind);
 

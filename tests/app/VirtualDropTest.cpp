@@ -10,26 +10,33 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #include <sys/stat.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <numeric>
+#include <semaphore>
 
 #include "QtWait.h"
 #include "TempDirNames.h"
 #include "app/DragMime.h"
 #include "app/DropVirtualMesgs.h"
 #include "controls/MessageForm.h"
+#include "controls/ThreadDialog.h"
 #include "model/mail/qt/MesgListView.h"
 #include "platform/FileTimes.h"
+#include "platform/Files.h"
 #include "settings/GlobStrings.h"
 #include "stores/MemMesgItems.h"
 #include "stores/MesgFiles.h"
 #include "stores/UnixMesgItems.h"
+#include "text/MimeMessage.h"
 
 namespace quenby {
 namespace {
@@ -58,7 +65,9 @@ class VirtualDrop : public ::testing::Test {
   }
 
   // An in-memory list holding the messages, in this order.
-  std::unique_ptr<TMesgListView> MemoryList(const std::vector<std::string>& subjects) {
+  // add: adds further items of its own before the list is shown.
+  std::unique_ptr<TMesgListView> MemoryList(const std::vector<std::string>& subjects,
+                                            const std::function<void(TMemMesgItems&)>& add = {}) {
     auto view = std::make_unique<TMesgListView>();
     auto items = std::make_unique<TMemMesgItems>();
     for (const std::string& subject : subjects) {
@@ -68,6 +77,7 @@ class VirtualDrop : public ::testing::Test {
       stream.SetPosition(0);
       items->AddFromStream(stream);
     }
+    if (add) add(*items);
     view->SetItems(std::move(items));
     view->StoreKind = TMesgListView::kMemoryStore;
     Service.SetDropTarget(*view, true);
@@ -164,6 +174,90 @@ TEST_F(VirtualDrop, ACopyOfManyMessagesIsWrittenOutOnAWorker) {
   EXPECT_EQ(FileNames(folder.Path()).size(), listed.size());
 }
 
+// A message whose text, read on the copier's worker, waits at a gate the
+// test opens: the test acts while the worker is mid-way.
+class TGatedItem : public TMemMesgItem {
+ public:
+  TGatedItem(TMemMesgItems* owner, const std::string& text) : TMemMesgItem(owner, owner->NewKey()) {
+    Stream.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+    TMimeMessage message;
+    LoadMessage(message, true);
+    Size = Stream.Size();
+    FillFromMessage(message);
+  }
+  void SaveToStream(TStream& stream) const override {
+    Reached.release();
+    // Bounded, so a failing test cannot hang on the worker's join.
+    (void)Open.try_acquire_for(std::chrono::seconds(20));
+    TMemMesgItem::SaveToStream(stream);
+  }
+  mutable std::binary_semaphore Reached{0};
+  mutable std::binary_semaphore Open{0};
+};
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    names.push_back(entry.path().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Cancel while the worker writes out a large copy: what the clipboard held
+// stays (and still pastes), no file of the cancelled copy stays behind, and
+// nothing is reported.
+TEST_F(VirtualDrop, CancelWhileALargeCopyIsWrittenOutKeepsTheClipboardAndLeavesNoFiles) {
+  auto earlier = MemoryList({"earlier"});
+  Select(*earlier, {0});
+  earlier->Copy();
+  const QList<QUrl> before = QApplication::clipboard()->mimeData()->urls();
+  ASSERT_EQ(before.size(), 1);
+
+  std::vector<std::string> subjects;
+  for (std::size_t i = 0; i < TVirtualDrop::kWriteOnWorkerFrom; ++i)
+    subjects.push_back("m" + std::to_string(i));
+  TGatedItem* gated = nullptr;
+  auto source = MemoryList(subjects, [&](TMemMesgItems& items) {
+    gated = new TGatedItem(&items, Message("z, by subject the last"));
+    items.AddSorted(gated);
+  });
+  std::vector<int> rows(subjects.size() + 1);
+  std::iota(rows.begin(), rows.end(), 0);
+  Select(*source, rows);
+  // The last one written: a cancel then comes after the last file's check.
+  ASSERT_EQ(source->ItemAtRow(rows.back()).get(), gated);
+
+  const std::vector<std::string> tempBefore = FolderEntries(TempFolder());
+  int boxes = 0;
+  SetMessageBoxAnswerer([&](const TTntMessageForm&) {
+    ++boxes;
+    return static_cast<int>(mrOk);
+  });
+  // Cancel once the worker is inside the gated message, then let it go on.
+  bool cancelled = false;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<TThreadDialog*>(QApplication::activeModalWidget());
+    if (cancelled || !dialog || !gated->Reached.try_acquire()) return;
+    cancelled = true;
+    dialog->CancelCopyButton()->click();
+    gated->Open.release();
+  });
+  poll.start();
+  source->Copy();
+  poll.stop();
+
+  ASSERT_TRUE(cancelled);
+  EXPECT_EQ(boxes, 0);
+  EXPECT_EQ(QApplication::clipboard()->mimeData()->urls(), before);
+  EXPECT_EQ(FolderEntries(TempFolder()), tempBefore);
+  TTempDir folder;
+  auto target = FolderList(folder.Path());
+  target->Paste();
+  EXPECT_EQ(FileNames(folder.Path()), std::vector<std::string>{"earlier.eml"});
+}
+
 // An in-memory list that records the messages its handler takes.
 class TRecordingItems : public TMemMesgItems {
  public:
@@ -240,6 +334,34 @@ TEST_F(VirtualDrop, DroppedFilesOfAnotherProgramAreReadFromTheDropNotFromOurLast
   data.setData(QStringLiteral("message/rfc822"), QByteArray::fromStdString(Message("data")));
   Service.Drop(*target, data, TDropAction::Copy);
   EXPECT_EQ(Subjects(target->MesgItems()), (std::vector<std::string>{"data", "outside"}));
+}
+
+// Clipboard data that counts the reads of each format: another program's
+// clipboard is fetched from it per read.
+class TCountingMimeData : public QMimeData {
+ public:
+  mutable std::map<QString, int> Reads;
+
+ protected:
+  QVariant retrieveData(const QString& format, QMetaType type) const override {
+    ++Reads[format];
+    return QMimeData::retrieveData(format, type);
+  }
+};
+
+TEST_F(VirtualDrop, APasteReadsTheClipboardsFilesOnceAndNotTheMessageItDoesNotTake) {
+  TTempDir outside;
+  WriteAll(outside / "x.eml", Message("outside"));
+  auto target = MemoryList({});
+  auto* data = new TCountingMimeData;
+  data->setUrls({QUrl::fromLocalFile(QString::fromStdString(outside / "x.eml"))});
+  data->setData(QStringLiteral("message/rfc822"), QByteArray::fromStdString(Message("data")));
+  QApplication::clipboard()->setMimeData(data);
+  ASSERT_EQ(QApplication::clipboard()->mimeData(), data);
+  target->Paste();
+  EXPECT_EQ(Subjects(target->MesgItems()), std::vector<std::string>{"outside"});
+  EXPECT_EQ(data->Reads[QStringLiteral("text/uri-list")], 1);
+  EXPECT_EQ(data->Reads[QStringLiteral("message/rfc822")], 0);
 }
 
 TEST_F(VirtualDrop, DroppedFilesAreCopiedIntoAFolderAndTheirOwnFolderIsRefused) {

@@ -22,6 +22,8 @@ class IMesgDragService {
   virtual void StartDrag(TMesgListView& source, bool realFiles) = 0;
   // Whether the clipboard holds something the view's drop target accepts.
   virtual bool CanPaste(TMesgListView& target) = 0;
+  // What the clipboard holds, when the view's drop target accepts it;
+  // nothing otherwise.
   virtual void Paste(TMesgListView& target) = 0;
   virtual void ClearDragData() = 0;
   // Whether the view takes drops (its window decides by its store).

@@ -325,9 +325,14 @@ bool TMesgListView::CanCut() {
   return CanCopy() && Modifiable();
 }
 
-bool TMesgListView::CanPaste() {
+IMesgDragService* TMesgListView::PasteService() const {
   IMesgDragService* service = MesgDragService();
-  if (!Modifiable() || !service || !service->IsIdle()) return false;
+  return Modifiable() && service && service->IsIdle() ? service : nullptr;
+}
+
+bool TMesgListView::CanPaste() {
+  IMesgDragService* service = PasteService();
+  if (!service) return false;
   try {
     return service->CanPaste(*this);
   } catch (const EDropRefused&) {
@@ -386,9 +391,9 @@ void TMesgListView::Cut() {
 }
 
 void TMesgListView::Paste() {
-  if (!CanPaste()) return;
-  // The drop notices around the paste show what arrived.
-  MesgDragService()->Paste(*this);
+  // The service reads the clipboard once and does nothing with data the
+  // list cannot take; the drop notices around the paste show what arrived.
+  if (IMesgDragService* service = PasteService()) service->Paste(*this);
 }
 
 void TMesgListView::AnnounceCurrent() {

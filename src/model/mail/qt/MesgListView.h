@@ -145,6 +145,9 @@ class TMesgListView : public TVirtualListView,
   // Fills the service's sink and DragList from the selection.
   void PrepareDrag(IMesgDragService& service);
   void CopyOrCut(bool move);
+  // The service, when a paste may start: the list is modifiable and no drag
+  // or copy runs.
+  IMesgDragService* PasteService() const;
   void DragDone(std::uint32_t first, std::uint32_t second);
   void AnnounceCurrent();
 
