@@ -5,7 +5,9 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "ExplorerTest.h"
 #include "QtWait.h"
 #include "TempDir.h"
+#include "app/DropVirtualMesgs.h"
 #include "app/ManagerForm.h"
 #include "app/MesgPane.h"
 #include "app/Screenshot.h"
@@ -255,6 +258,29 @@ TEST_F(TriFormStoresTest, DeleteDropsAMailboxMessageFromTheListAndLeavesTheFile)
   EXPECT_TRUE(PaneText(window).contains(QStringLiteral("Subject: ") + next));
   EXPECT_EQ(FileBytes(box), before);
   EXPECT_TRUE(Shown_.isEmpty()) << Shown_.join(u'\n').toStdString();
+}
+
+// The status bar counts a pasted message at once, not at the next change
+// of the selection.
+TEST_F(TriFormStoresTest, APastedMessageIsCountedInTheStatusBar) {
+  TVirtualDrop service;
+  SetMesgDragService(&service);
+  struct TRestore {
+    ~TRestore() { SetMesgDragService(nullptr); }
+  } restore;
+  const std::string box = Dir_ / "rlug.mbox";
+  std::filesystem::copy_file(QUENBY_SOURCE_DIR "/samples/mbox/rlug.mbox", box);
+  TTriForm* window = Open(box);
+  ASSERT_EQ(window->Items()->Count(), 5);
+  const auto status = [&] { return window->StatusPanel(0)->text(); };
+  EXPECT_TRUE(status().startsWith(QStringLiteral("Messages: 5 "))) << status().toStdString();
+  auto* data = new QMimeData;
+  data->setData(QStringLiteral("message/rfc822"), "Subject: pasted\r\n\r\nbody\r\n");
+  QApplication::clipboard()->setMimeData(data);
+  window->MesgList()->Paste();
+  ASSERT_EQ(window->Items()->Count(), 6);
+  EXPECT_TRUE(status().startsWith(QStringLiteral("Messages: 6 "))) << status().toStdString();
+  QApplication::clipboard()->clear();
 }
 
 TEST_F(TriFormStoresTest, DeleteMovesAMessageFileToTheTrashAndTheListFollows) {

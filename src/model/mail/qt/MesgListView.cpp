@@ -523,6 +523,8 @@ void TMesgListView::customEvent(QEvent* event) {
         MesgItems().Recount();
         Items().SyncViewCount();
         RedrawVisible();
+        // The window's counts follow what arrived.
+        if (OnItemsChanged) OnItemsChanged();
         return;
       default: break;
     }
