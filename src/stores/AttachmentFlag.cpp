@@ -9,13 +9,18 @@
 namespace quenby {
 namespace {
 
-std::optional<bool> Settled(const THeaderLines& headers, const TMessageStart& start) {
-  std::string_view body = start.Text;
-  body.remove_prefix(std::min(start.HeaderSize, body.size()));
+std::optional<bool> Settled(const THeaderLines& headers, std::string_view text,
+                            std::size_t headerSize, bool whole) {
+  std::string_view body = text;
+  body.remove_prefix(std::min(headerSize, body.size()));
   std::string crLf;
   body = WithCrLfLineEnds(body, crLf);
-  if (start.Whole) return HasAttachmentPart(headers, body);
+  if (whole) return HasAttachmentPart(headers, body);
   return AttachmentPartInPrefix(headers, body);
+}
+
+std::optional<bool> Settled(const THeaderLines& headers, const TMessageStart& start) {
+  return Settled(headers, start.Text, start.HeaderSize, start.Whole);
 }
 
 }  // namespace
@@ -30,6 +35,10 @@ std::optional<bool> ListingAttachmentFlag(
     if (auto settled = Settled(headers, readStart(want))) return settled;
   }
   return std::nullopt;
+}
+
+bool WholeMessageAttachmentFlag(const THeaderLines& headers, std::string_view text) {
+  return *Settled(headers, text, HeaderBlockSize(text), true);
 }
 
 }  // namespace quenby

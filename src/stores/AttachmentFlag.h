@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "stores/HeaderBlock.h"
 
@@ -30,5 +31,9 @@ inline constexpr std::int64_t kStructureCap = std::int64_t{1} << 20;
 std::optional<bool> ListingAttachmentFlag(
     const THeaderLines& headers, const TMessageStart& start,
     const std::function<TMessageStart(std::int64_t)>& readStart);
+
+// The flag of a message whose whole text is at hand (a dropped or pasted
+// one), by the same rule over all of its parts.
+bool WholeMessageAttachmentFlag(const THeaderLines& headers, std::string_view text);
 
 }  // namespace quenby

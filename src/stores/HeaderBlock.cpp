@@ -25,6 +25,10 @@ std::size_t HeaderEnd(std::string_view text, std::size_t from) {
 
 }  // namespace
 
+std::size_t HeaderBlockSize(std::string_view text) {
+  return std::min(HeaderEnd(text, 0), text.size());
+}
+
 TMessageStart ReadMessageStart(const std::string& path, std::int64_t atLeast) {
   TReadOnlyFile file;
   file.Open(path);

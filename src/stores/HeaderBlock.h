@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quenby {
 
@@ -17,6 +18,11 @@ struct TMessageStart {
   std::size_t HeaderSize = 0;  // the header block's length within Text, its empty line included
   bool Whole = false;          // Text is the whole message
 };
+
+// The length of the header block at text's start, its empty line included
+// (LF, CR LF and CR-only line ends count); all of text when no empty line
+// ends it.
+std::size_t HeaderBlockSize(std::string_view text);
 
 // The file's bytes up to and including the empty line that ends the
 // headers (its first kMaxHeaderBlock bytes when there is none within them),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "stores/AttachmentFlag.h"
 #include "stores/DigestParser.h"
 
 namespace quenby {
@@ -26,9 +27,13 @@ void TMemMesgItems::AddFromStream(TStream& stream) {
         std::min<std::int64_t>(stream.Size(), TMemMesgItem::kDefaultBlockSize));
     auto item = std::make_unique<TMemMesgItem>(this, NewKey(), blockSize);
     item->Stream.LoadFromStream(stream);
-    item->LoadMessage(ScratchMessage, true);
+    const std::string text = item->Stream.ToString();
+    ScratchMessage.Parse(text, true);
     item->Size = item->Stream.Size();
-    item->FillFromMessage(ScratchMessage);
+    // The whole text is at hand: the attachment flag follows the parts, as
+    // a listing of the same message has it, not the top-level type.
+    item->FillFromMessage(ScratchMessage,
+                          WholeMessageAttachmentFlag(ScratchMessage.Headers(), text));
     AddSorted(item.release());
   } catch (...) {
     if (!HandleLoadError(std::current_exception())) throw;

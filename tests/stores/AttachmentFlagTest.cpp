@@ -2,6 +2,7 @@
 // follow the message's parts, not the promise of its top-level type.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "model/MultiReadSync.h"
 #include "settings/GlobStrings.h"
 #include "stores/AttachmentFlag.h"
+#include "stores/MemMesgItems.h"
 #include "stores/MesgFiles.h"
 #include "stores/MesgOeItems.h"
 
@@ -20,6 +22,9 @@ struct TFlagCase {
   std::string Name;
   std::string Text;
   bool Attachment;
+  // From the whole text (a dropped message), where a listing stops reading
+  // at its cap and keeps the type's promise.
+  std::optional<bool> WholeAttachment = {};
 };
 
 std::string Multipart(const std::string& type, const std::vector<std::string>& parts,
@@ -69,9 +74,9 @@ std::vector<TFlagCase> Cases() {
        Multipart("multipart/alternative", {LongText(kStructureFirstRead), kHtml}), false},
       // Past the cap the top-level type's promise stands, as before any
       // structure was read: mixed promises a file, alternative none.
-      {"MixedPastTheCap", Multipart("multipart/mixed", {LongText(kStructureCap)}), true},
+      {"MixedPastTheCap", Multipart("multipart/mixed", {LongText(kStructureCap)}), true, false},
       {"AlternativePastTheCap", Multipart("multipart/alternative", {LongText(kStructureCap), kPdf}),
-       false},
+       false, true},
   };
 }
 
@@ -102,12 +107,24 @@ TEST_F(AttachmentFlagTest, EachStoreListsTheFlagOfTheParts) {
   dbx.ReadFile(Dir / "f.dbx");
   TMesgFileItems files;
   files.LoadFolder(Dir.Path());
+  // Dropped or pasted into a list that holds messages in memory.
+  TMemMesgItems dropped;
+  for (const TFlagCase& c : cases) {
+    TFastMemoryStream stream;
+    stream.WriteBuffer(c.Text.data(), static_cast<std::int64_t>(c.Text.size()));
+    dropped.AddFromStream(stream);
+  }
   ASSERT_EQ(dbx.Count(), std::int32_t(cases.size()));
   ASSERT_EQ(files.Count(), std::int32_t(cases.size()));
+  ASSERT_EQ(dropped.Count(), std::int32_t(cases.size()));
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].Name);
     EXPECT_EQ(Flagged(dbx, std::to_string(i + 1)), cases[i].Attachment) << ".dbx";
     EXPECT_EQ(Flagged(files, cases[i].Name + ".eml"), cases[i].Attachment) << ".eml";
+    // Keys count from 1 in the order added.
+    EXPECT_EQ(Flagged(dropped, std::to_string(i + 1)),
+              cases[i].WholeAttachment.value_or(cases[i].Attachment))
+        << "dropped";
   }
 }
 
