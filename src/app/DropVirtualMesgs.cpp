@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "app/DragImage.h"
 #include "app/DragMime.h"
 #include "controls/FileError.h"
 #include "controls/MessageForm.h"
@@ -219,7 +220,9 @@ void TVirtualDrop::StartDrag(TMesgListView& source, bool realFiles) {
   const QPointer<TMesgListView> view(&source);
   auto* drag = new QDrag(&source);
   drag->setMimeData(data.release());
-  drag->setHotSpot(QPoint(16, 16));
+  const TDragImage image = DragImage(Files_.size());
+  drag->setPixmap(image.Pixmap);
+  drag->setHotSpot(image.HotSpot);
   // A store that is read, never changed, offers no move: the messages
   // would only come back at its next reading.
   Qt::DropActions actions = Qt::CopyAction;
