@@ -69,10 +69,15 @@ int CopyByClipboard(TVirtualDrop& service, const char* dbx, int count, const std
   const qint64 copied = ticks.Now();
   folder->Paste();
   const qint64 pasted = ticks.Now();
-  std::printf("messages %d of %d\ncopy %.0f ms, longest GUI gap during the copy %.0f ms\n", count,
-              source.Count(), (copied - start) / 1e6, ticks.LongestGapAfterMs(start + 1, copied));
-  std::printf("paste %.0f ms, longest GUI gap during the paste %.0f ms\npeak memory %.0f MiB\n",
-              (pasted - copied) / 1e6, ticks.LongestGapAfterMs(copied + 1), PeakMiB());
+  std::printf(
+      "messages %d of %d\ncopy %.0f ms, longest GUI gap during the copy %.0f ms (%.0f ms of CPU)\n",
+      count, source.Count(), (copied - start) / 1e6, ticks.LongestGapAfterMs(start + 1, copied),
+      ticks.LongestCpuGapAfterMs(start + 1, copied));
+  std::printf(
+      "paste %.0f ms, longest GUI gap during the paste %.0f ms (%.0f ms of CPU)\n"
+      "peak memory %.0f MiB\n",
+      (pasted - copied) / 1e6, ticks.LongestGapAfterMs(copied + 1),
+      ticks.LongestCpuGapAfterMs(copied + 1), PeakMiB());
   return 0;
 }
 
@@ -94,8 +99,9 @@ int DropFile(TVirtualDrop& service, const std::string& file, const std::string& 
   const qint64 start = ticks.Now();
   service.Drop(*folder, data, TDropAction::Copy);
   const qint64 end = ticks.Now();
-  std::printf("drop %.0f ms, longest GUI gap %.0f ms, peak memory %.0f MiB\n", (end - start) / 1e6,
-              ticks.LongestGapAfterMs(start + 1), PeakMiB());
+  std::printf("drop %.0f ms, longest GUI gap %.0f ms (%.0f ms of CPU), peak memory %.0f MiB\n",
+              (end - start) / 1e6, ticks.LongestGapAfterMs(start + 1),
+              ticks.LongestCpuGapAfterMs(start + 1), PeakMiB());
   if (cancelled) std::printf("cancel answered in %.0f ms\n", (end - cancelled) / 1e6);
   return 0;
 }

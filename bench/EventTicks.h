@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 namespace quenby::bench {
@@ -16,7 +17,10 @@ class TEventTicks {
     Clock_.start();
     Tick_.setTimerType(Qt::PreciseTimer);
     Tick_.setInterval(1);
-    QObject::connect(&Tick_, &QTimer::timeout, [this] { Ticks_.push_back(Clock_.nsecsElapsed()); });
+    QObject::connect(&Tick_, &QTimer::timeout, [this] {
+      Ticks_.push_back(Clock_.nsecsElapsed());
+      Cpu_.push_back(ThreadCpuNs());
+    });
     Tick_.start();
   }
   qint64 Now() const { return Clock_.nsecsElapsed(); }
@@ -29,11 +33,26 @@ class TEventTicks {
         longest = std::max(longest, Ticks_[i] - Ticks_[i - 1]);
     return longest / 1e6;
   }
+  // The same by the GUI thread's own CPU time: what it computed without
+  // answering, apart from the time a busy machine gave it none.
+  double LongestCpuGapAfterMs(qint64 from, qint64 to = INT64_MAX) const {
+    qint64 longest = 0;
+    for (std::size_t i = 1; i < Ticks_.size(); ++i)
+      if (Ticks_[i] > from && Ticks_[i - 1] < to)
+        longest = std::max(longest, Cpu_[i] - Cpu_[i - 1]);
+    return longest / 1e6;
+  }
+  static qint64 ThreadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64{t.tv_sec} * 1000000000 + t.tv_nsec;
+  }
 
  private:
   QElapsedTimer Clock_;
   QTimer Tick_;
   std::vector<qint64> Ticks_;
+  std::vector<qint64> Cpu_;  // the GUI thread's CPU time at each tick
 };
 
 }  // namespace quenby::bench

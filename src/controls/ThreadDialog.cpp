@@ -106,8 +106,15 @@ void TThreadDialog::PostFinished() {
 void TThreadDialog::customEvent(QEvent* event) {
   AcceptPostedEvent(event);
   switch (static_cast<int>(event->type())) {
-    case QUENBY_COPIER_CALL: Thread_->RunPendingCall(); break;
-    case WM_COPIER_UPDATE: ShowProgress(); break;
+    case QUENBY_COPIER_CALL:
+      ShowProgress();  // the question names the file shown
+      Thread_->RunPendingCall();
+      break;
+    case WM_COPIER_UPDATE:
+      // Many small files post an update each: painting every one would
+      // keep the GUI thread painting; the timer shows the rest.
+      if (!Shown_.isValid() || Shown_.hasExpired(kRefreshMs)) ShowProgress();
+      break;
     case QUENBY_COPIER_FINISHED:
       Finished_ = true;
       Refresh_.stop();
@@ -118,6 +125,7 @@ void TThreadDialog::customEvent(QEvent* event) {
 }
 
 void TThreadDialog::ShowProgress() {
+  Shown_.start();
   const TCopyCounters& counters = Thread_->Counters();
   const std::int64_t size = counters.Size.load(std::memory_order_relaxed);
   const std::int64_t done = counters.Done.load(std::memory_order_relaxed);

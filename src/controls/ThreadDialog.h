@@ -7,6 +7,7 @@
 // event loop. Cancel asks the worker to stop and keeps the dialog up (its
 // button disabled) until the worker has cleaned up.
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <memory>
 
@@ -29,7 +30,8 @@ class TThreadDialog : public TDialog, public ICopierHost {
   // cancel, once the worker is gone.
   static void RunModal(std::unique_ptr<TCopierThread> thread, QWidget* owner = nullptr);
 
-  // Shown every 60 ms and on the worker's update.
+  // Shown every 60 ms, on the worker's update when the last showing is
+  // older, and before each question.
   static constexpr int kRefreshMs = 60;
 
   QLabel* NameLabel() const { return Name_; }
@@ -63,6 +65,7 @@ class TThreadDialog : public TDialog, public ICopierHost {
   QProgressBar* Bar_ = nullptr;
   QPushButton* Cancel_ = nullptr;
   QTimer Refresh_;
+  QElapsedTimer Shown_;  // since the progress was last shown
   bool Finished_ = false;
 };
 
