@@ -93,6 +93,31 @@ void CopyFiles(const std::string& folder, const std::vector<std::string>& paths,
       owner);
 }
 
+// Reads and writes out files into folder on the copier's worker; paths
+// gets their paths only when every one was written.
+TCopierThread::TJob WriteOutJob(std::vector<TDragFile>& files, const std::string& folder,
+                                std::shared_ptr<std::vector<std::string>> paths) {
+  return [&files, folder, paths](TCopierThread& thread) {
+    TCopyCounters& counters = thread.JobCounters();
+    counters.Size.store(static_cast<std::int64_t>(files.size()));
+    std::vector<std::string> done;
+    for (TDragFile& file : files) {
+      if (thread.BreakRequested()) throw EMyBreakThread();
+      thread.SetTexts({file.Name, {}, folder});
+      RenderDragFile(file);
+      done.push_back(WriteDragFile(file, folder));
+      // The file holds the text from here on: thousands of texts are not
+      // kept in memory while the clipboard offers them, and a paste into a
+      // list reads the files.
+      file.Stream.reset();
+      counters.Done.fetch_add(1);
+    }
+    // A cancel during the last file still cancels the copy.
+    if (thread.BreakRequested()) throw EMyBreakThread();
+    *paths = std::move(done);
+  };
+}
+
 QByteArray MessageData(const QMimeData& data) {
   return data.data(QString::fromLatin1(kMessageFormat));
 }
@@ -179,24 +204,10 @@ bool TVirtualDrop::WriteOut() {
     // messages from their store takes seconds. The files stay as they are
     // until the worker has been joined, and nothing else starts meanwhile.
     const TBusy busy(Busy_);
-    TThreadDialog::RunModal(std::make_unique<TCopierThread>(
-                                TCopyOptions{folder, false, TCopyKind::Copy},
-                                [files = &Files_, paths, folder](TCopierThread& thread) {
-                                  TCopyCounters& counters = thread.JobCounters();
-                                  counters.Size.store(static_cast<std::int64_t>(files->size()));
-                                  std::vector<std::string> done;
-                                  for (TDragFile& file : *files) {
-                                    if (thread.BreakRequested()) throw EMyBreakThread();
-                                    thread.SetTexts({file.Name, {}, folder});
-                                    RenderDragFile(file);
-                                    done.push_back(WriteDragFile(file, folder));
-                                    counters.Done.fetch_add(1);
-                                  }
-                                  // A cancel during the last file still cancels the copy.
-                                  if (thread.BreakRequested()) throw EMyBreakThread();
-                                  *paths = std::move(done);
-                                }),
-                            QApplication::activeWindow());
+    TThreadDialog::RunModal(
+        std::make_unique<TCopierThread>(TCopyOptions{folder, false, TCopyKind::Copy},
+                                        WriteOutJob(Files_, folder, paths)),
+        QApplication::activeWindow());
     if (paths->size() != Files_.size()) return false;  // cancelled
   }
   TempPaths_ = std::move(*paths);
@@ -246,8 +257,13 @@ TDropKind TVirtualDrop::PlanFor(TMesgListView& target, const QMimeData& data,
 
 TDropKind TVirtualDrop::Plan(TMesgListView& target, TDropOffer& offer, TDropAction proposed) const {
   const TDropTarget how = target.DropTargetQuerry();
-  // Streams are imported only while they are still prepared.
-  if (offer.Own && !offer.OwnRealFiles && Files_.empty()) offer.Own = false;
+  // Streams are imported only while they are still prepared and held;
+  // otherwise their temporary files are read, and never moved.
+  if (offer.Own && !offer.OwnRealFiles && !StreamsHeld()) {
+    offer.Own = false;
+    offer.Cut = false;
+    proposed = TDropAction::Copy;
+  }
   return PlanDrop(offer, how.Accept, proposed);
 }
 
@@ -323,6 +339,10 @@ void TVirtualDrop::Execute(TMesgListView& target, TDropKind kind, const TDropOff
     }
     case TDropKind::None: break;
   }
+}
+
+bool TVirtualDrop::StreamsHeld() const {
+  return !Files_.empty() && Files_.front().Stream;
 }
 
 void TVirtualDrop::ImportOwnStreams(const std::function<void(TStream&)>& handler) {

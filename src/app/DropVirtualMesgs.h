@@ -76,6 +76,9 @@ class TVirtualDrop : public QObject, public IMesgDragService, public IMesgDragSi
                  const std::function<QByteArray()>& message);
   void Execute(TMesgListView& target, TDropKind kind, const TDropOffer& offer,
                const std::function<QByteArray()>& message);
+  // Whether the prepared messages' texts are in memory: a few are kept
+  // once written out, many only in their files.
+  bool StreamsHeld() const;
   void ImportOwnStreams(const std::function<void(TStream&)>& handler);
   std::string NewTempFolder(const char* kind);
 

@@ -23,6 +23,7 @@
 #include <numeric>
 #include <semaphore>
 
+#include "FakeTrash.h"
 #include "QtWait.h"
 #include "TempDirNames.h"
 #include "app/DragMime.h"
@@ -172,6 +173,21 @@ TEST_F(VirtualDrop, ACopyOfManyMessagesIsWrittenOutOnAWorker) {
   auto target = FolderList(folder.Path());
   target->Paste();
   EXPECT_EQ(FileNames(folder.Path()).size(), listed.size());
+  // Their texts are kept only in the files; a list still takes them all,
+  // in order, and a move takes them as a copy: the files stay for the
+  // next paste and never reach the trash.
+  test::TFakeTrash trash;
+  const test::TTrashInstalled installed(trash);
+  for (const TDropAction action : {TDropAction::Copy, TDropAction::Move}) {
+    auto list = MemoryList({});
+    Service.Drop(*list, *QApplication::clipboard()->mimeData(), action);
+    ASSERT_EQ(list->MesgItems().Count(), static_cast<std::int32_t>(listed.size()));
+    for (std::int32_t i = 0; i < list->MesgItems().Count(); ++i)
+      EXPECT_EQ(static_cast<TMemMesgItem*>(list->MesgItems().ItemAt(i))->Stream.ToString(),
+                Message(listed[static_cast<std::size_t>(i)]));
+  }
+  EXPECT_TRUE(trash.Trashed.empty());
+  EXPECT_TRUE(std::filesystem::exists(urls.front().toLocalFile().toStdString()));
 }
 
 // A message whose text, read on the copier's worker, waits at a gate the
