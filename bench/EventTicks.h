@@ -27,20 +27,12 @@ class TEventTicks {
   // In milliseconds, between ticks processed after from (a Now()).
   // With to, only the gaps that began before it.
   double LongestGapAfterMs(qint64 from, qint64 to = INT64_MAX) const {
-    qint64 longest = 0;
-    for (std::size_t i = 1; i < Ticks_.size(); ++i)
-      if (Ticks_[i] > from && Ticks_[i - 1] < to)
-        longest = std::max(longest, Ticks_[i] - Ticks_[i - 1]);
-    return longest / 1e6;
+    return LongestStepMs(Ticks_, from, to);
   }
   // The same by the GUI thread's own CPU time: what it computed without
   // answering, apart from the time a busy machine gave it none.
   double LongestCpuGapAfterMs(qint64 from, qint64 to = INT64_MAX) const {
-    qint64 longest = 0;
-    for (std::size_t i = 1; i < Ticks_.size(); ++i)
-      if (Ticks_[i] > from && Ticks_[i - 1] < to)
-        longest = std::max(longest, Cpu_[i] - Cpu_[i - 1]);
-    return longest / 1e6;
+    return LongestStepMs(Cpu_, from, to);
   }
   static qint64 ThreadCpuNs() {
     timespec t{};
@@ -49,6 +41,15 @@ class TEventTicks {
   }
 
  private:
+  // The longest step of clock between two ticks in the span.
+  double LongestStepMs(const std::vector<qint64>& clock, qint64 from, qint64 to) const {
+    qint64 longest = 0;
+    for (std::size_t i = 1; i < Ticks_.size(); ++i)
+      if (Ticks_[i] > from && Ticks_[i - 1] < to)
+        longest = std::max(longest, clock[i] - clock[i - 1]);
+    return longest / 1e6;
+  }
+
   QElapsedTimer Clock_;
   QTimer Tick_;
   std::vector<qint64> Ticks_;

@@ -7,13 +7,13 @@
 #include <QPalette>
 #include <QStyle>
 
-#include "model/mail/DragImageLayout.h"
+#include "controls/DragImageLayout.h"
 
 namespace quenby {
 
 namespace {
 
-QRect ToQRect(const TImageRect& rect) {
+QRect ToQRect(const TLayoutRect& rect) {
   return {rect.Left, rect.Top, rect.Width, rect.Height};
 }
 

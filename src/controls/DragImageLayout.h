@@ -6,23 +6,16 @@
 #include <cstddef>
 #include <string>
 
-namespace quenby {
+#include "controls/DialogLayout.h"
 
-struct TImageRect {
-  int Left = 0;
-  int Top = 0;
-  int Width = 0;
-  int Height = 0;
-  int Right() const { return Left + Width; }
-  int Bottom() const { return Top + Height; }
-};
+namespace quenby {
 
 struct TDragImageLayout {
   int Width = 0;  // of the whole image
   int Height = 0;
-  TImageRect Icon;
-  TImageRect Badge;  // empty for one message
-  int HotX = 0;      // the pointer's place in the image
+  TLayoutRect Icon;
+  TLayoutRect Badge;  // empty for one message
+  int HotX = 0;       // the pointer's place in the image
   int HotY = 0;
 };
 

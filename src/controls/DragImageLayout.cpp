@@ -1,4 +1,4 @@
-#include "model/mail/DragImageLayout.h"
+#include "controls/DragImageLayout.h"
 
 #include <algorithm>
 
