@@ -1,8 +1,8 @@
 #include "app/StoreDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
