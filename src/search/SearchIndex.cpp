@@ -123,9 +123,7 @@ class TIndexWriter {
   }
 
   void Remove(std::int64_t id) {
-    DeleteRow_.Bind(1, id);
-    DeleteRow_.Step();
-    DeleteRow_.Reset();
+    Run(DeleteRow_, id);
     ++Orphans_;
   }
 
@@ -133,23 +131,21 @@ class TIndexWriter {
   void Write(const TEntry& entry, const TIndexedText& text) {
     if (entry.Stored) Remove(entry.Stored->Id);
     const TMesgIdentity& m = entry.Identity;
-    AddRow_.Bind(1, m.Key);
-    AddRow_.Bind(2, m.Size);
-    AddRow_.Bind(3, m.Stamp);
-    AddRow_.Bind(4, m.Date);
-    AddRow_.Step();
-    AddRow_.Reset();
-    AddText_.Bind(1, Db_.LastInsertId());
-    AddText_.Bind(2, text.Subject);
-    AddText_.Bind(3, text.Sender);
-    AddText_.Bind(4, text.Recipients);
-    AddText_.Bind(5, text.Attachments);
-    AddText_.Bind(6, text.Body);
-    AddText_.Step();
-    AddText_.Reset();
+    Run(AddRow_, m.Key, m.Size, m.Stamp, m.Date);
+    Run(AddText_, Db_.LastInsertId(), text.Subject, text.Sender, text.Recipients, text.Attachments,
+        text.Body);
   }
 
  private:
+  // Binds the values to ?1, ?2, ... in turn and runs the statement.
+  template <class... TValues>
+  static void Run(TSqliteStatement& statement, const TValues&... values) {
+    int index = 0;
+    (statement.Bind(++index, values), ...);
+    statement.Step();
+    statement.Reset();
+  }
+
   TSqliteDb& Db_;
   TSqliteStatement AddRow_, DeleteRow_, AddText_;
   std::int64_t Orphans_, Saved_;
