@@ -346,7 +346,8 @@ std::vector<std::string> TSearchIndex::Find(const TSearchQuery& query) {
     while (select.Step()) keys.push_back(select.Text(0));
   } catch (const ESqliteError& e) {
     if (e.Code != SQLITE_ERROR) throw;
-    throw ESearchQuery(query.Text, e.what());  // FTS5 rejected the search
+    // FTS5 rejected the expression; its own message is no text for the user.
+    throw ESearchQuery::Malformed(query.Text);
   }
   return keys;
 }

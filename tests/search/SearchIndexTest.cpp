@@ -82,15 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SearchIndex, ASearchFtsRejectsSaysWhyInTheLanguageFilesWords) {
   UpdateIndex();
-  for (const char* text : {"AND", "lunch OR", "NOT lunch"}) {
+  // The cause is the language file's, never FTS5's own message.
+  for (const char* text : {"AND", "lunch OR", "NOT lunch", "lunch (", "subject:( )"}) {
     try {
       Find(text);
       ADD_FAILURE() << text;
     } catch (const ESearchQuery& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(
-                    std::string("The search \"") + text + "\" cannot be run: ", 0),
-                0u)
-          << e.what();
+      EXPECT_EQ(std::string(e.what()),
+                std::string("The search \"") + text +
+                    "\" cannot be run: AND, OR and NOT need a word, a \"phrase\" or a (group) on "
+                    "each side, and a (group) something inside it");
     }
   }
 }
