@@ -95,14 +95,10 @@ class TMailboxLoader {
  private:
   void AddText(std::string_view text, std::int64_t key) {
     StoredMailboxText(text, Stored_);
-    // One block of the message's own size: memory stays close to the file's.
-    const auto size = static_cast<std::int64_t>(Stored_.size());
-    auto item = std::make_unique<TMemMesgItem>(
-        &Items_, key, static_cast<std::int32_t>(std::min<std::int64_t>(size, INT32_MAX)));
-    item->Stream.WriteBuffer(Stored_.data(), size);
-    item->Stream.ShrinkToFit();
+    auto item = std::make_unique<TMemMesgItem>(&Items_, key);
+    item->Stream = Texts_.Add(Stored_);
     Message_.Parse(Stored_, true);
-    item->Size = size;
+    item->Size = static_cast<std::int64_t>(Stored_.size());
     // The whole text is at hand: the attachment flag is read off the
     // message's structure, not guessed from its type.
     const std::size_t blank = Stored_.find("\r\n\r\n");
@@ -119,6 +115,7 @@ class TMailboxLoader {
   const TMailboxLimits& Limits_;
   TMimeMessage Message_;  // not the list's: the main thread may use that
   std::string Stored_;
+  TTextChunks Texts_;
 };
 
 // Makes room for more of the message that fills the buffer, up to what the
