@@ -96,7 +96,7 @@ class TMailboxLoader {
   void AddText(std::string_view text, std::int64_t key) {
     StoredMailboxText(text, Stored_);
     auto item = std::make_unique<TMemMesgItem>(&Items_, key);
-    item->Stream = Texts_.Add(Stored_);
+    if (Limits_.KeepTexts) item->Stream = Texts_.Add(Stored_);
     Message_.Parse(Stored_, true);
     item->Size = static_cast<std::int64_t>(Stored_.size());
     // The whole text is at hand: the attachment flag is read off the
