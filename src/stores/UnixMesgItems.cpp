@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -186,8 +187,9 @@ void ReadMailbox(TMemMesgItems& items, const std::string& path, TExtThread* thre
         loader.Add(bytes, base, span);
     });
     if (atEnd) return;
-    buffer.erase(0, rest);
-    buffer.resize(std::max(buffer.size() + rest, kPieceSize));
+    // Only the unfinished message moves to the front; the buffer keeps its
+    // size, and what lies beyond it is read over, not cleared.
+    std::memmove(buffer.data(), buffer.data() + rest, filled - rest);
     base += static_cast<std::int64_t>(rest);
     filled -= rest;
   }
