@@ -1,18 +1,17 @@
 #include "stores/MemMesgItems.h"
 
-#include <algorithm>
 #include <memory>
 
+#include "model/FastMemoryStream.h"
 #include "stores/AttachmentFlag.h"
 #include "stores/DigestParser.h"
 
 namespace quenby {
 
-TMemMesgItem::TMemMesgItem(TMemMesgItems* owner, std::int64_t key, std::int32_t blockSize)
-    : TMesgItem(owner), Stream(blockSize), Key_(key) {}
+TMemMesgItem::TMemMesgItem(TMemMesgItems* owner, std::int64_t key) : TMesgItem(owner), Key_(key) {}
 
 void TMemMesgItem::LoadMessage(TMimeMessage& message, bool headersOnly) const {
-  message.Parse(Stream.ToString(), headersOnly);
+  message.Parse(Stream.View(), headersOnly);
 }
 
 TDropTarget TMemMesgItems::QueryDropTarget() {
@@ -23,11 +22,9 @@ TDropTarget TMemMesgItems::QueryDropTarget() {
 
 void TMemMesgItems::AddFromStream(TStream& stream) {
   try {
-    const auto blockSize = static_cast<std::int32_t>(
-        std::min<std::int64_t>(stream.Size(), TMemMesgItem::kDefaultBlockSize));
-    auto item = std::make_unique<TMemMesgItem>(this, NewKey(), blockSize);
-    item->Stream.LoadFromStream(stream);
-    const std::string text = item->Stream.ToString();
+    auto item = std::make_unique<TMemMesgItem>(this, NewKey());
+    item->Stream = TSharedText::Read(stream);
+    const std::string_view text = item->Stream.View();
     ScratchMessage.Parse(text, true);
     item->Size = item->Stream.Size();
     // The whole text is at hand: the attachment flag follows the parts, as
@@ -57,8 +54,9 @@ void TMemMesgItems::AddDigestParts(const TMimeMessage& digest) {
       if (!parser.NextMessage(ScratchMessage)) break;
       auto item = std::make_unique<TMemMesgItem>(this, NewKey());
       // The text is in place before the item can be seen.
-      EncodeMessage(&ScratchMessage, &item->Stream);
-      item->Stream.ShrinkToFit();
+      TFastMemoryStream encoded;
+      EncodeMessage(&ScratchMessage, &encoded);
+      item->Stream = TSharedText::Read(encoded);
       item->Size = item->Stream.Size();
       item->FillFromMessage(ScratchMessage);
       AddLoaded(std::move(item));

@@ -195,7 +195,7 @@ TEST_F(VirtualDrop, ACopyOfManyMessagesIsWrittenOutOnAWorker) {
 class TGatedItem : public TMemMesgItem {
  public:
   TGatedItem(TMemMesgItems* owner, const std::string& text) : TMemMesgItem(owner, owner->NewKey()) {
-    Stream.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+    Stream = TSharedText::Of(text);
     TMimeMessage message;
     LoadMessage(message, true);
     Size = Stream.Size();
