@@ -7,7 +7,6 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStandardPaths>
 #include <filesystem>
 
 #include "app/ManagerForm.h"
@@ -36,11 +35,6 @@
 namespace quenby {
 
 namespace {
-
-QString DefaultSaveFolder() {
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  return QFileInfo(documents).isDir() ? documents : QDir::homePath();
-}
 
 bool MayReplaceFile(const std::string& path) {
   const QFileInfo file(QString::fromStdString(path));

@@ -71,7 +71,10 @@ void SaveWhole(const std::string& path, std::string_view bytes) {
 }  // namespace
 
 TMesgEditor::TMesgEditor(TOptions* options, IStoreDialogs* dialogs, QWidget* parent)
-    : QGroupBox(parent), Options_(options), Dialogs_(dialogs) {
+    : QGroupBox(parent),
+      Options_(options),
+      Dialogs_(dialogs),
+      AttachmentDir_(DefaultSaveFolder() + QLatin1Char('/')) {
   setObjectName(QStringLiteral("MesgPane"));
 }
 

@@ -110,7 +110,7 @@ class TMesgEditor : public QGroupBox, public IMesgPane {
   std::string Stored_;  // the received message's bytes as the store holds them
   std::u16string SenderText_;
   std::vector<TAttachmentInfo> AttachmentInfo_;
-  QString AttachmentDir_;
+  QString AttachmentDir_;  // where the attachment dialogs start; ends in '/'
   bool ReadOnly_ = false;
   bool Built_ = false;
   bool Digest_ = false;  // of the message shown

@@ -1,8 +1,10 @@
 #include "app/StoreDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace quenby {
 
@@ -30,6 +32,11 @@ QString TQtStoreDialogs::SaveFile(QWidget* parent, const QString& title, const Q
 QString FilterSuffix(const QString& filter) {
   static const QRegularExpression pattern(QStringLiteral(R"(\(\*\.([^\s*?.()\[\]]+)[\s)])"));
   return pattern.match(filter).captured(1);
+}
+
+QString DefaultSaveFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 QString MailboxExportName(const QString& chosen) {

@@ -34,6 +34,11 @@ class TQtStoreDialogs : public IStoreDialogs {
 // empty for a pattern that is no plain extension, as in "All files (*)".
 QString FilterSuffix(const QString& filter);
 
+// Where a save dialog starts when the window has no folder of its own yet:
+// the documents folder, else home. Never Qt's last visited folder, which at
+// first start is the program's settings folder.
+QString DefaultSaveFolder();
+
 // The name an export writes: ".mbox" and ".mbx" (any case) stay, any other
 // name gets ".mbox" appended, so that no part of the chosen name is lost.
 QString MailboxExportName(const QString& chosen);

@@ -490,9 +490,9 @@ void TTriForm::OpenInExternalProgram(TMesgItem* item) {
 void TTriForm::ExportToMailbox() {
   TMesgItems* items = Items();
   if (!items || !Context_.WriteMailbox || !Context_.Dialogs) return;
-  const QString chosen = Context_.Dialogs->SaveFile(this, ToQString(CommonText(u"SaveFile")),
-                                                    ToQString(FileDialogFilter({u"mbx", u"all"})),
-                                                    MailboxFolder_, QStringLiteral("mbox"));
+  const QString chosen = Context_.Dialogs->SaveFile(
+      this, ToQString(CommonText(u"SaveFile")), ToQString(FileDialogFilter({u"mbx", u"all"})),
+      MailboxFolder_.isEmpty() ? DefaultSaveFolder() : MailboxFolder_, QStringLiteral("mbox"));
   if (chosen.isEmpty()) return;
   MailboxFolder_ = QFileInfo(chosen).absolutePath();
   // A list still loading would export only what has arrived so far.

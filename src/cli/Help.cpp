@@ -118,7 +118,8 @@ std::string HelpText(TVerb verb) {
          "  --version    the program's version\n"
          "\n"
          "Exit status: 0 on success, 1 on a failure (the error goes to standard error),\n"
-         "2 on bad usage. Damaged records are skipped with a warning on standard error.\n";
+         "2 on bad usage, 3 when damaged records or messages were skipped (each with a\n"
+         "warning on standard error) and the rest was read.\n";
 }
 
 }  // namespace quenby::cli

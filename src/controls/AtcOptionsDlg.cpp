@@ -50,11 +50,12 @@ std::unique_ptr<TDialog> MakeAtcOptionsDialog(QWidget* parent, TOptions& options
   dialog->setObjectName(QStringLiteral("AtcOptionsDlg"));
   dialog->AddCheck(options, "AdvertismentFilter");
   dialog->AddCheck(options, "GreetingFilter");
-  // Positions up to 10 are offered, as the bar runs from 0; the options
-  // refuse them on OK and keep the level they had.
+  // The bar starts at the lowest level the options take: a lower position
+  // would be dropped on OK without a word.
   QLabel* label = dialog->AddLabel(LevelText(options.AdvertismentLevel()));
   TVarTrackBar* bar = dialog->AddTrackBarFor(options, "AdvertismentLevel");
-  bar->SetTrackRange(options.AdvertismentLevel(), 0, TOptions::kMaxAdvertismentLevel);
+  bar->SetTrackRange(options.AdvertismentLevel(), TOptions::kMinAdvertismentLevel,
+                     TOptions::kMaxAdvertismentLevel);
   QObject::connect(bar, &QSlider::valueChanged, label,
                    [label](int level) { label->setText(LevelText(level)); });
 

@@ -195,6 +195,12 @@ void TVirtualListView::Reselect() {
   if (row >= 0) SetItemIndex(row);
 }
 
+const TObject* TVirtualListView::ItemOfRowLocked(std::int32_t row) const {
+  // A loader may have removed items since the filter's rows were read.
+  const std::int32_t index = Filter_.IndexOfRow(row);
+  return index >= 0 && index < Items_->RawCount() ? Items_->RawItems(index) : nullptr;
+}
+
 void TVirtualListView::KeepSelection(const std::function<void()>& reorder) {
   // By item, not by row: a whole selection stays whole whatever the order.
   const bool all = Count() > 0 && SelCount() == Count();
@@ -202,15 +208,16 @@ void TVirtualListView::KeepSelection(const std::function<void()>& reorder) {
   const TObject* focused = nullptr;
   {
     TReadLock read(Items_->Lock());
-    const std::int32_t n = Items_->RawCount();
+    std::lock_guard guard(RowLock_);
     if (!all)
       for (const QItemSelectionRange& range : selectionModel()->selection())
-        for (int row = range.top(); row <= range.bottom() && row < n; ++row)
-          selected.insert(Items_->RawItems(row));
-    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
-    if (current >= 0 && current < n) focused = Items_->RawItems(current);
+        for (int row = range.top(); row <= range.bottom(); ++row)
+          if (const TObject* p = ItemOfRowLocked(row)) selected.insert(p);
+    if (currentIndex().isValid()) focused = ItemOfRowLocked(currentIndex().row());
   }
   reorder();
+  // The filter's rows follow the new order before the items are sought.
+  if (RowFilterActive()) SyncViewCount();
   if (!focused && selected.empty()) return;
   QItemSelection rows;
   std::int32_t focusRow = -1;
@@ -221,9 +228,11 @@ void TVirtualListView::KeepSelection(const std::function<void()>& reorder) {
       if (first >= 0) rows.select(Model()->index(first, 0), Model()->index(last, 0));
     };
     TReadLock read(Items_->Lock());
-    const std::int32_t n = std::min(Items_->RawCount(), Count());
+    std::lock_guard guard(RowLock_);
+    const std::int32_t n = Count();
     for (std::int32_t row = 0; row < n; ++row) {
-      const TObject* p = Items_->RawItems(row);
+      const TObject* p = ItemOfRowLocked(row);
+      if (!p) break;
       if (p == focused) focusRow = row;
       if (selected.empty() || !selected.contains(p)) continue;
       if (row != last + 1) {

@@ -126,6 +126,9 @@ class TVirtualListView : public TIndexListView {
   void ItemsChanged();
   void ChangeRowFilter(const std::function<void(TRowFilter&)>& change);
   std::int32_t RowOfKey(const std::string& key) const;
+  // The item of a row, through the filter if one is set; null past the
+  // rows. Under the items' read lock and RowLock_.
+  const TObject* ItemOfRowLocked(std::int32_t row) const;
 
   TPoster Poster_{this};
   std::unique_ptr<TVirtItems> Items_;

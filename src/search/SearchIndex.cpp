@@ -1,5 +1,6 @@
 #include "search/SearchIndex.h"
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <unordered_map>
@@ -17,14 +18,21 @@
 namespace quenby {
 namespace {
 
-constexpr std::string_view kFormat = "quenby-search 1";
+constexpr std::string_view kFormat = "quenby-search 2";
 
+// The texts themselves are not kept (content = ''), only their terms: the
+// index is then a third of the size and far less is written. Such a table
+// cannot drop a text unless given it again, so a changed or removed message
+// leaves its terms behind under an id no row of messages holds any more
+// (AUTOINCREMENT: ids are never given twice); searches go through messages
+// and never see them. The meta value "orphans" counts them.
 constexpr std::string_view kSchema = R"(
 CREATE TABLE meta(name TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;
-CREATE TABLE messages(id INTEGER PRIMARY KEY, key TEXT UNIQUE NOT NULL,
+CREATE TABLE messages(id INTEGER PRIMARY KEY AUTOINCREMENT, key TEXT UNIQUE NOT NULL,
                       size INTEGER NOT NULL, stamp INTEGER NOT NULL, date REAL NOT NULL);
 CREATE VIRTUAL TABLE mesgtext USING fts5(subject, sender, recipients, attachments, body,
-                                         tokenize = 'unicode61 remove_diacritics 2');
+                                         tokenize = 'unicode61 remove_diacritics 2',
+                                         content = '', columnsize = 0);
 )";
 
 // What decides the decoded texts: a change makes every stored text stale.
@@ -80,93 +88,74 @@ void SetMetaValue(TSqliteDb& db, std::string_view name, std::string_view value) 
   insert.Step();
 }
 
-// The writes of one update, prepared once. Texts wait in a temporary table
-// and enter the full-text index together when the batch ends: a write to
-// the messages table opens a statement savepoint, at which FTS5 writes out
-// what it holds in memory, so texts inserted one by one between those
-// writes would each become a segment of their own, to be merged again.
+std::int64_t Orphans(TSqliteDb& db) {
+  const std::string value = MetaValue(db, "orphans");
+  std::int64_t count = 0;
+  std::from_chars(value.data(), value.data() + value.size(), count);
+  return count;
+}
+
+// Every message and every term, orphans included; inside a transaction.
+void ClearIndex(TSqliteDb& db) {
+  db.Execute("INSERT INTO mesgtext(mesgtext) VALUES('delete-all'); DELETE FROM messages");
+  SetMetaValue(db, "orphans", "0");
+}
+
+// The writes of one update, prepared once. No statement here opens a
+// statement savepoint (no RETURNING, no INSERT ... SELECT, no OR REPLACE),
+// at which FTS5 would write out the terms it holds in memory: a batch's
+// texts go into the index as one segment at its commit.
 class TIndexWriter {
  public:
   explicit TIndexWriter(TSqliteDb& db)
-      : AddRow_(db.Prepare("INSERT INTO messages(key, size, stamp, date) VALUES(?1, ?2, ?3, ?4) "
-                           "RETURNING id")),
-        ChangeRow_(
-            db.Prepare("UPDATE messages SET size = ?2, stamp = ?3, date = ?4 WHERE id = ?1")),
+      : Db_(db),
+        AddRow_(db.Prepare("INSERT INTO messages(key, size, stamp, date) VALUES(?1, ?2, ?3, ?4)")),
         DeleteRow_(db.Prepare("DELETE FROM messages WHERE id = ?1")),
-        AddText_(db.Prepare("INSERT INTO temp.staged(rowid, subject, sender, recipients, "
+        AddText_(db.Prepare("INSERT INTO mesgtext(rowid, subject, sender, recipients, "
                             "attachments, body) VALUES(?1, ?2, ?3, ?4, ?5, ?6)")),
-        DeleteText_(db.Prepare("DELETE FROM mesgtext WHERE rowid = ?1")),
-        IndexStaged_(db.Prepare("INSERT INTO mesgtext(rowid, subject, sender, recipients, "
-                                "attachments, body) SELECT rowid, subject, sender, recipients, "
-                                "attachments, body FROM temp.staged")),
-        ClearStaged_(db.Prepare("DELETE FROM temp.staged")) {}
+        Orphans_(Orphans(db)),
+        Saved_(Orphans_) {}
 
-  // The staged texts into the index: before each commit.
+  // The count of orphans into the meta table: before each commit.
   void Flush() {
-    IndexStaged_.Step();
-    IndexStaged_.Reset();
-    ClearStaged_.Step();
-    ClearStaged_.Reset();
+    if (Orphans_ != Saved_) SetMetaValue(Db_, "orphans", std::to_string(Orphans_));
+    Saved_ = Orphans_;
   }
 
   void Remove(std::int64_t id) {
-    Run(DeleteText_, id);
     Run(DeleteRow_, id);
+    ++Orphans_;
   }
 
+  // A changed message gets a new id: its old terms stay, orphaned.
   void Write(const TEntry& entry, const TIndexedText& text) {
+    if (entry.Stored) Remove(entry.Stored->Id);
     const TMesgIdentity& m = entry.Identity;
-    std::int64_t id = 0;
-    if (entry.Stored) {
-      id = entry.Stored->Id;
-      Run(DeleteText_, id);
-      ChangeRow_.Bind(1, id);
-      BindIdentity(ChangeRow_, m);
-      ChangeRow_.Step();
-      ChangeRow_.Reset();
-    } else {
-      AddRow_.Bind(1, m.Key);
-      BindIdentity(AddRow_, m);
-      AddRow_.Step();
-      id = AddRow_.Integer(0);
-      AddRow_.Step();  // to the end of RETURNING, which ends the insert
-      AddRow_.Reset();
-    }
-    AddText_.Bind(1, id);
-    AddText_.Bind(2, text.Subject);
-    AddText_.Bind(3, text.Sender);
-    AddText_.Bind(4, text.Recipients);
-    AddText_.Bind(5, text.Attachments);
-    AddText_.Bind(6, text.Body);
-    AddText_.Step();
-    AddText_.Reset();
+    Run(AddRow_, m.Key, m.Size, m.Stamp, m.Date);
+    Run(AddText_, Db_.LastInsertId(), text.Subject, text.Sender, text.Recipients, text.Attachments,
+        text.Body);
   }
 
  private:
-  static void Run(TSqliteStatement& statement, std::int64_t id) {
-    statement.Bind(1, id);
+  // Binds the values to ?1, ?2, ... in turn and runs the statement.
+  template <class... TValues>
+  static void Run(TSqliteStatement& statement, const TValues&... values) {
+    int index = 0;
+    (statement.Bind(++index, values), ...);
     statement.Step();
     statement.Reset();
   }
-  static void BindIdentity(TSqliteStatement& statement, const TMesgIdentity& m) {
-    statement.Bind(2, m.Size);
-    statement.Bind(3, m.Stamp);
-    statement.Bind(4, m.Date);
-  }
 
-  TSqliteStatement AddRow_, ChangeRow_, DeleteRow_, AddText_, DeleteText_, IndexStaged_,
-      ClearStaged_;
+  TSqliteDb& Db_;
+  TSqliteStatement AddRow_, DeleteRow_, AddText_;
+  std::int64_t Orphans_, Saved_;
 };
 
 // A write-ahead log: a crash loses at most the batch under way, and the
 // next update redoes it. The larger cache keeps the index's merges in memory.
-// The connection's own table in memory stages an update's texts.
 std::unique_ptr<TSqliteDb> OpenDb(const std::string& file) {
   auto db = std::make_unique<TSqliteDb>(file);
-  db->Execute(
-      "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536; "
-      "PRAGMA temp_store = MEMORY; CREATE TEMP TABLE staged(rowid INTEGER PRIMARY KEY, "
-      "subject, sender, recipients, attachments, body)");
+  db->Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536");
   return db;
 }
 
@@ -241,6 +230,7 @@ void TSearchIndex::Create() {
   SetMetaValue(*Db_, "format", kFormat);
   SetMetaValue(*Db_, "store", StorePath_);
   SetMetaValue(*Db_, "decoding", Decoding());
+  SetMetaValue(*Db_, "orphans", "0");
   transaction.Commit();
 }
 
@@ -259,7 +249,7 @@ void TSearchIndex::CheckDecoding() {
   const std::string decoding = Decoding();
   if (MetaValue(*Db_, "decoding") == decoding) return;
   TTransaction transaction(*Db_);
-  Db_->Execute("DELETE FROM messages; DELETE FROM mesgtext");
+  ClearIndex(*Db_);
   SetMetaValue(*Db_, "decoding", decoding);
   transaction.Commit();
 }
@@ -271,6 +261,14 @@ TIndexUpdate TSearchIndex::Update(TMesgItems& items, const TIndexProgress& progr
     TSqliteStatement rows = Db_->Prepare("SELECT id, key, size, stamp FROM messages");
     while (rows.Step())
       stored.emplace(rows.Text(1), TStored{rows.Integer(0), rows.Integer(2), rows.Integer(3)});
+  }
+  // More orphans than messages: the index is mostly dead terms, and is
+  // built again.
+  if (Orphans(*Db_) > static_cast<std::int64_t>(stored.size())) {
+    TTransaction transaction(*Db_);
+    ClearIndex(*Db_);
+    transaction.Commit();
+    stored.clear();
   }
   TIndexUpdate result;
   std::vector<TEntry> entries;
@@ -300,6 +298,7 @@ TIndexUpdate TSearchIndex::Update(TMesgItems& items, const TIndexProgress& progr
         writer.Remove(row.Id);
         ++result.Removed;
       }
+    writer.Flush();
     transaction.Commit();
   }
   const auto total = static_cast<std::int32_t>(entries.size());
@@ -347,7 +346,8 @@ std::vector<std::string> TSearchIndex::Find(const TSearchQuery& query) {
     while (select.Step()) keys.push_back(select.Text(0));
   } catch (const ESqliteError& e) {
     if (e.Code != SQLITE_ERROR) throw;
-    throw ESearchQuery(query.Text, e.what());  // FTS5 rejected the search
+    // FTS5 rejected the expression; its own message is no text for the user.
+    throw ESearchQuery::Malformed(query.Text);
   }
   return keys;
 }

@@ -237,6 +237,10 @@ class TQueryReader {
 ESearchQuery::ESearchQuery(std::string_view query, std::string_view cause)
     : std::runtime_error(Worded(lang::search::QueryRejected, {query, cause}, cause)) {}
 
+ESearchQuery ESearchQuery::Malformed(std::string_view query) {
+  return ESearchQuery(query, Worded(lang::search::Malformed, {}, "an operator lacks its operand"));
+}
+
 TSearchQuery ParseSearchQuery(std::string_view text) {
   return TQueryReader(text).Read();
 }

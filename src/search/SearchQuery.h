@@ -21,6 +21,9 @@ namespace quenby {
 class ESearchQuery : public std::runtime_error {
  public:
   ESearchQuery(std::string_view query, std::string_view cause);
+  // FTS5 could not read the expression: an operator or a bracket with
+  // nothing to search on one side ("lunch OR", "NOT x", "( )").
+  static ESearchQuery Malformed(std::string_view query);
 };
 
 struct TSearchQuery {

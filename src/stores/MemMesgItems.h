@@ -35,6 +35,8 @@ class TMemMesgItem : public TMesgItem {
 
 class TMemMesgItems : public TMesgItems {
  public:
+  TMemMesgItems() = default;
+
   // Every dropped or pasted message arrives as one stream.
   TDropTarget QueryDropTarget() override;
 
@@ -47,6 +49,10 @@ class TMemMesgItems : public TMesgItems {
 
   // A key no other item of this list has had.
   std::int64_t NewKey() { return NextKey_.fetch_add(1); }
+
+ protected:
+  // NewKey counts from firstKey.
+  explicit TMemMesgItems(std::int64_t firstKey) : NextKey_(firstKey) {}
 
  private:
   std::atomic<std::int64_t> NextKey_{1};

@@ -15,6 +15,21 @@
 
 namespace quenby {
 
+namespace {
+
+// What a load skipped in the file, as the error its window shows: the first
+// damaged place, whose offset the error gives. Null when nothing was skipped.
+std::exception_ptr SkippedDamage(const std::string& path,
+                                 const std::vector<TDbxProblem>& problems) {
+  if (problems.empty()) return nullptr;
+  std::string detail = problems.front().What;
+  if (problems.size() > 1) detail += "; other damaged places were skipped too";
+  return std::make_exception_ptr(
+      EStreamError(TStreamErrorKind::Stream, path, std::move(detail), problems.front().Offset));
+}
+
+}  // namespace
+
 EFolderFileChanged::EFolderFileChanged(const std::string& path)
     : EStreamError(TStreamErrorKind::Read, path,
                    "the folder file changed on disk since its messages were listed") {}
@@ -211,6 +226,8 @@ void TMesgOeItems::Load() {
   } catch (...) {
     error = std::current_exception();
   }
+  // The list keeps what could be read; the window says what was lost.
+  if (!error) error = SkippedDamage(LoadedFileName(), TakeProblems());
   PostToView(WM_ITEMS_CHANGED);
   PostToView(WM_ITEMS_RESELECT);
   // A stop or an abandoned plan goes back to the monitor.

@@ -16,7 +16,9 @@ namespace quenby {
 
 class TUnixMesgItems : public TMemMesgItems {
  public:
-  TUnixMesgItems() = default;
+  // The file's messages are keyed by offset; pasted ones count from past
+  // any offset a file can have, so no key names two messages.
+  TUnixMesgItems() : TMemMesgItems(std::int64_t{1} << 62) {}
   // A running load is broken off: nothing of it outlives the list.
   ~TUnixMesgItems() override;
 

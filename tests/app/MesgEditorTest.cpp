@@ -166,7 +166,8 @@ TEST_F(MesgEditorTest, AttachmentCommandsStayInRange) {
   Load(kReceived);
   Dialogs.Save = QString::fromStdString(Dir / "saved.png");
   Editor.SaveAttachment(0);
-  EXPECT_EQ(Dialogs.Proposed, QStringLiteral("x.png")) << "no folder part of the message's name";
+  EXPECT_EQ(Dialogs.Proposed, DefaultSaveFolder() + QStringLiteral("/x.png"))
+      << "in the documents folder, without any folder part of the message's name";
   EXPECT_EQ(ReadAll(Dir / "saved.png"), std::string("\0\1\2", 3));
   Editor.SaveAttachment(5);
   Editor.DeleteAttachment(0);

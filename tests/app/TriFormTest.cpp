@@ -65,11 +65,13 @@ class TFakeDialogs : public IStoreDialogs {
     Filters.push_back(filter);
     return Answer;
   }
-  QString SaveFile(QWidget*, const QString&, const QString&, const QString&,
+  QString SaveFile(QWidget*, const QString&, const QString&, const QString& initial,
                    const QString&) override {
+    Initials.push_back(initial);
     return Answer;
   }
   QString Answer;
+  QStringList Initials;
   QStringList Filters;
 };
 
@@ -247,10 +249,15 @@ TEST_F(TriFormTest, ExportWritesTheWholeListOrSaysWhyNot) {
   ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(written[0], std::make_pair(std::size_t{3}, Dir_ / "out.mbox"));
   EXPECT_EQ(window->MailboxFolder().toStdString() + "/", Dir_.Path());
+  // The first export starts in the documents folder, not wherever Qt's
+  // dialogs were last (at first start: the settings folder); the next where
+  // the last one went.
+  EXPECT_EQ(Dialogs_.Initials.front(), DefaultSaveFolder());
 
   // A list still loading is refused, never exported in part.
   LastStore_->LoadingNow = true;
   item->trigger();
+  EXPECT_EQ(Dialogs_.Initials.back().toStdString() + "/", Dir_.Path());
   EXPECT_EQ(written.size(), 1u);
   ASSERT_EQ(Shown_.size(), 1);
   EXPECT_TRUE(Shown_[0].contains(QStringLiteral("still being read")));

@@ -52,15 +52,16 @@ class AtcOptionsDlg : public ::testing::Test {
 TEST_F(AtcOptionsDlg, SettingsAreStoredOnOkOnly) {
   struct TCase {
     const char* Name;
-    int Level;
+    int Level;  // asked of the bar
+    int Shown;  // where the bar and its label stop
     bool Ok;
     bool ExpectedGreeting;
     int ExpectedLevel;
   };
   const TCase cases[] = {
-      {"cancel stores nothing", 55, false, true, 90},
-      {"OK stores both", 55, true, false, 55},
-      {"a position the options refuse keeps the level", 5, true, false, 90},
+      {"cancel stores nothing", 55, 55, false, true, 90},
+      {"OK stores both", 55, 55, true, false, 55},
+      {"the bar offers no level the options refuse", 5, 11, true, false, 11},
   };
   for (const TCase& c : cases) {
     Options.GreetingFilter = true;
@@ -80,7 +81,7 @@ TEST_F(AtcOptionsDlg, SettingsAreStoredOnOkOnly) {
     EXPECT_TRUE(Options.AdvertismentFilter) << c.Name;
     EXPECT_EQ(Options.GreetingFilter, c.ExpectedGreeting) << c.Name;
     EXPECT_EQ(Options.AdvertismentLevel(), c.ExpectedLevel) << c.Name;
-    EXPECT_TRUE(label.contains(QString::number(c.Level) + QLatin1Char('%')))
+    EXPECT_TRUE(label.contains(QString::number(c.Shown) + QLatin1Char('%')))
         << c.Name << ": " << label.toStdString();
   }
 }

@@ -13,6 +13,7 @@
 #include "controls/IndexListModel.h"
 #include "controls/ItemsEvents.h"
 #include "controls/VirtualListView.h"
+#include "model/MultiReadSync.h"
 #include "model/TestItems.h"
 
 namespace quenby {
@@ -445,6 +446,31 @@ TEST(VirtualListView, AFilterShowsItsItemsInOrderAndFollowsTheCollection) {
   EXPECT_EQ(view.Count(), 21);
   EXPECT_EQ(view.SelectedKey(), "k7");
   EXPECT_EQ(view.ItemIndex(), 7);
+}
+
+// A reorder under a filter keeps the selected hit, found by its row's item
+// and shown at its new row, and the rows follow the new order at once.
+TEST(VirtualListView, AReorderUnderAFilterKeepsTheSelectedHit) {
+  TIntView view;
+  AddColumns(view, 1);
+  view.show();
+  LoadOnWorker(view.Ints(), Keys(20), 20);
+  ASSERT_TRUE(WaitFor([&] { return view.Count() == 20; }));
+  view.SetRowFilter({"k3", "k7", "k12"});
+  view.SetItemIndex(0);
+  ASSERT_EQ(view.SelectedKey(), "k3");
+  view.KeepSelection([&] {
+    {
+      TWriteLock write(view.Ints().Lock());
+      for (std::int32_t i = 0; i < view.Ints().Count(); ++i)
+        static_cast<TIntItem*>(view.Ints().ItemAt(i))->Value = 19 - i;
+    }
+    view.Ints().Sort();
+  });
+  EXPECT_EQ(view.RowText(0, 0), QStringLiteral("k12"));
+  EXPECT_EQ(view.SelectedKey(), "k3");
+  EXPECT_EQ(view.ItemIndex(), 2);
+  EXPECT_EQ(view.SelCount(), 1);
 }
 
 TEST(VirtualListView, AFilterWithoutHitsShowsNoRowsAndANewCollectionEndsIt) {

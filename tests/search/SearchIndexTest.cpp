@@ -82,15 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SearchIndex, ASearchFtsRejectsSaysWhyInTheLanguageFilesWords) {
   UpdateIndex();
-  for (const char* text : {"AND", "lunch OR", "NOT lunch"}) {
+  // The cause is the language file's, never FTS5's own message.
+  for (const char* text : {"AND", "lunch OR", "NOT lunch", "lunch (", "subject:( )"}) {
     try {
       Find(text);
       ADD_FAILURE() << text;
     } catch (const ESearchQuery& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(
-                    std::string("The search \"") + text + "\" cannot be run: ", 0),
-                0u)
-          << e.what();
+      EXPECT_EQ(std::string(e.what()),
+                std::string("The search \"") + text +
+                    "\" cannot be run: AND, OR and NOT need a word, a \"phrase\" or a (group) on "
+                    "each side, and a (group) something inside it");
     }
   }
 }
@@ -121,6 +122,39 @@ TEST_F(SearchIndex, AnUnchangedStoreIsNotReadAgainAndAChangedOneOnlyInItsChanges
   EXPECT_EQ(Find("figures"), Keys{});
 }
 
+// The index keeps no texts, so the terms of a changed message stay behind
+// under an id no message holds: they must never be found, and once they
+// outnumber the messages the index is built anew without them.
+TEST_F(SearchIndex, TermsOfChangedMessagesAreNeverFoundAndAreDroppedInTime) {
+  UpdateIndex();
+  const auto rawHits = [&](const std::string& word) {
+    TSqliteDb db(IndexFile());
+    TSqliteStatement select = db.Prepare("SELECT count(*) FROM mesgtext WHERE mesgtext MATCH ?1");
+    select.Bind(1, word);
+    select.Step();
+    return select.Integer(0);
+  };
+  for (int round = 1; round <= 5; ++round) {
+    // Each round a longer file: a size of its own, whatever the clock says.
+    WriteAll(Store / "a.eml",
+             test::MessageText("Alice Smith <alice@example.com>", "bob@example.org", "Draft",
+                               "Mon, 10 Mar 2003 12:00:00 +0000",
+                               "version" + std::to_string(round) + std::string(round, '.')));
+    EXPECT_EQ(UpdateIndex().Changed, 1) << round;
+    EXPECT_EQ(Find("version" + std::to_string(round)), Keys{"a.eml"}) << round;
+    EXPECT_EQ(Find("version" + std::to_string(round - 1)), Keys{}) << round;
+    EXPECT_EQ(Find("quarterly"), Keys{}) << round;
+  }
+  // Four orphans beside four messages are kept; a fifth makes them too many.
+  EXPECT_EQ(rawHits("quarterly"), 1);
+  std::filesystem::remove(Store / "b.eml");
+  const TIndexUpdate rebuilt = UpdateIndex();
+  EXPECT_EQ(rebuilt.Added, 3);
+  EXPECT_EQ(rebuilt.Kept, 0);
+  EXPECT_EQ(rawHits("quarterly OR version4 OR lunch"), 0);
+  EXPECT_EQ(Find("version5 OR noon OR harbour"), (Keys{"a.eml", "h.eml"}));
+}
+
 TEST_F(SearchIndex, TheIndexGoesIntoTheCacheFolderNeverIntoTheStore) {
   ::setenv("XDG_CACHE_HOME", Cache.Path().c_str(), 1);
   TSearchIndex index(Store.Path());
@@ -132,8 +166,8 @@ TEST_F(SearchIndex, TheIndexGoesIntoTheCacheFolderNeverIntoTheStore) {
   EXPECT_NE(SearchIndexFile(Store.Path()), SearchIndexFile(Cache.Path()));
 }
 
-// A file that is not a database, one whose pages are overwritten, and a
-// sound index of another store: each is set aside, and the index is built
+// A file that is not a database, one whose pages are overwritten, a sound
+// index of another store and one of an older format: each is set aside, and the index is built
 // anew and answers.
 TEST_F(SearchIndex, ADamagedOrForeignIndexFileIsSetAsideAndRebuilt) {
   const std::function<void()> spoil[] = {
@@ -148,6 +182,18 @@ TEST_F(SearchIndex, ADamagedOrForeignIndexFileIsSetAsideAndRebuilt) {
       [&] {
         TTempDir other;
         TSearchIndex foreign(other.Path(), IndexFile());
+      },
+      // An index of this store in an older format.
+      [&] {
+        TSqliteDb old(IndexFile());
+        old.Execute(
+            "CREATE TABLE meta(name TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;"
+            "INSERT INTO meta VALUES('format', 'quenby-search 1');"
+            "CREATE VIRTUAL TABLE mesgtext USING fts5(subject, sender, recipients, attachments, "
+            "body); INSERT INTO mesgtext VALUES('report', '', '', '', 'report')");
+        TSqliteStatement store = old.Prepare("INSERT INTO meta VALUES('store', ?1)");
+        store.Bind(1, std::filesystem::weakly_canonical(Store.Path()).string());
+        store.Step();
       },
   };
   for (const auto& s : spoil) {

@@ -256,5 +256,31 @@ TEST_F(MesgOeItemsTest, MissingFileChangesNothingAndUnreadableFileSaysWhy) {
   EXPECT_EQ(items.Count(), 0);
 }
 
+TEST_F(MesgOeItemsTest, ALoadThatSkippedDamageSaysWhereInTheFile) {
+  WriteFolder(Dir.Path() + "a.dbx", {{1, TextOf(1)}});
+  TMesgOeItems items;
+  items.SetFile(Dir.Path() + "a.dbx");
+  ASSERT_TRUE(WaitUntil([&] { return !items.Loading() && items.Count() == 1; }));
+  EXPECT_FALSE(items.LoadFailure()) << "an intact file";
+
+  // Both pointers to the index tree's root cleared: no message can be found.
+  WriteFolder(Dir.Path() + "b.dbx", {{1, TextOf(1)}, {2, TextOf(2)}});
+  {
+    std::FILE* f = std::fopen((Dir.Path() + "b.dbx").c_str(), "r+b");
+    for (const long at : {0x30L, 0xE4L}) {
+      std::fseek(f, at, SEEK_SET);
+      std::fwrite("\0\0\0\0", 1, 4, f);
+    }
+    std::fclose(f);
+  }
+  items.SetFile(Dir.Path() + "b.dbx");
+  ASSERT_TRUE(WaitUntil([&] { return !items.Loading() && items.LoadFailure(); }));
+  EXPECT_EQ(items.Count(), 0);
+  EXPECT_EQ(items.LoadFailure()->Path(), Dir.Path() + "b.dbx");
+  EXPECT_EQ(items.LoadFailure()->Offset(), 0x30);
+  EXPECT_NE(items.LoadFailure()->Detail().find("no index tree root"), std::string::npos);
+  EXPECT_FALSE(items.StatusText().empty());
+}
+
 }  // namespace
 }  // namespace quenby::test

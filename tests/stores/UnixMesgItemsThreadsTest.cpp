@@ -107,6 +107,30 @@ TEST(UnixMesgItemsThreads, SortsWhileLoadingLoseNothing) {
   items.View().Detach();
 }
 
+// The file's messages are keyed by their offsets; pasted ones must not take
+// one of those keys, or a search's hits and a reselection would name both.
+TEST(UnixMesgItemsThreads, PastedMessagesNeverTakeTheKeyOfAMessageOfTheFile) {
+  TTempDir dir;
+  const std::string first = "From a Mon Jan  1 00:00:00 2001\nSubject: one\n\nx\n";
+  WriteAll(dir / "box.mbox", first + "From b Mon Jan  1 00:00:00 2001\nSubject: two\n\ny\n");
+  TUnixMesgItems items;
+  items.SetMBoxFileName(dir / "box.mbox");
+  ASSERT_TRUE(WaitLoaded(items));
+  ASSERT_GE(items.IndexOfKey(std::to_string(first.size())), 0);
+  // As many pastes as the second message's offset.
+  const std::string pasted = "Subject: pasted\r\n\r\nz\r\n";
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    TFastMemoryStream stream;
+    stream.WriteBuffer(pasted.data(), static_cast<std::int64_t>(pasted.size()));
+    stream.SetPosition(0);
+    items.AddFromStream(stream);
+  }
+  TReadLock read(items.Lock());
+  std::set<std::string> keys;
+  for (std::int32_t i = 0; i < items.Count(); ++i) keys.insert(items.ItemAt(i)->GetKey());
+  EXPECT_EQ(keys.size(), first.size() + 2);
+}
+
 TEST(UnixMesgItemsThreads, MissingFileIsIgnored) {
   TUnixMesgItems items;
   items.SetMBoxFileName("/nonexistent/box.mbox");
