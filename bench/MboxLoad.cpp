@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "model/FastMemoryStream.h"
 #include "stores/UnixMesgItems.h"
 
 namespace {
@@ -32,6 +33,17 @@ int main(int argc, char** argv) {
   if (stat(argv[1], &info) != 0) {
     std::perror(argv[1]);
     return 1;
+  }
+  {
+    // What any first message costs once (the collator's data, the MIME
+    // library's set-up) is not a cost per message: paid before measuring.
+    quenby::TMemMesgItems first;
+    const std::string text =
+        "From: A <a@example.org>\r\nTo: B <b@example.org>\r\nSubject: Re: a first one\r\n"
+        "Content-Type: text/plain; charset=utf-8\r\n\r\nbody\r\n";
+    quenby::TFastMemoryStream stream;
+    stream.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+    first.AddFromStream(stream);
   }
   const long long before = ResidentBytes();
   quenby::TMemMesgItems items;

@@ -40,9 +40,9 @@ class TEmlExplorerStore : public TExplorerStore {
   TSearchSource SearchSource(TMesgItems& items) const override {
     const std::string path = Location(items);
     if (path.empty()) return {};
-    return {path, [path](TExtThread&) {
+    return {path, [path](TExtThread& thread) {
               auto files = std::make_unique<TMesgFileItems>();
-              files->LoadFolder(path);
+              files->LoadFolder(path, &thread);
               return std::unique_ptr<TMesgItems>(std::move(files));
             }};
   }

@@ -42,9 +42,9 @@ class TOeExplorerStore : public TExplorerStore {
   TSearchSource SearchSource(TMesgItems& items) const override {
     const std::string path = static_cast<TMesgOeItems&>(items).FileName();
     if (path.empty()) return {};
-    return {path, [path](TExtThread&) {
+    return {path, [path](TExtThread& thread) {
               auto folder = std::make_unique<TMesgOeItems>();
-              folder->ReadFile(path);
+              folder->ReadFile(path, &thread);
               return std::unique_ptr<TMesgItems>(std::move(folder));
             }};
   }

@@ -40,6 +40,8 @@ std::unique_ptr<TMesgItems> OpenMailbox(const TCommandLine& line) {
   auto items = std::make_unique<TToolMailbox>();
   TMailboxLimits limits;
   limits.OnLeftOut = [box = items.get()](const EStreamError& e) { box->LeftOut.push_back(e); };
+  // A listing prints fields only.
+  limits.KeepTexts = line.Verb != TVerb::List;
   LoadMailbox(*items, line.Input, nullptr, limits);
   return items;
 }

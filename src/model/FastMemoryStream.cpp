@@ -1,10 +1,6 @@
 #include "model/FastMemoryStream.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -125,23 +121,10 @@ void TFastMemoryStream::SaveToStream(TStream& s) const {
 }
 
 void TFastMemoryStream::SaveToFile(const std::string& path) const {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw EStreamError(TStreamErrorKind::CannotCreate, path, std::strerror(errno));
-  for (std::int64_t done = 0; done < Size_;) {
-    const std::int64_t offset = done % BlockSize_;
-    const std::int64_t chunk = std::min<std::int64_t>(BlockSize_ - offset, Size_ - done);
-    const ssize_t n =
-        ::write(fd, Blocks_[static_cast<std::size_t>(done / BlockSize_)].get() + offset,
-                static_cast<std::size_t>(chunk));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = errno;
-      ::close(fd);
-      throw EStreamError(TStreamErrorKind::Write, path, std::strerror(error), done);
-    }
-    done += n;
-  }
-  if (::close(fd) != 0) throw EStreamError(TStreamErrorKind::Write, path, std::strerror(errno));
+  std::vector<std::string_view> pieces;
+  pieces.reserve(Blocks_.size());
+  for (std::size_t i = 0; i < Blocks_.size(); ++i) pieces.push_back(Piece(i));
+  SaveToNewFile(path, pieces);
 }
 
 std::string_view TFastMemoryStream::Piece(std::size_t i) const {

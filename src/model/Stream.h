@@ -2,6 +2,9 @@
 // The abstract byte stream of the core: 64-bit sizes and positions.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/SyncList.h"
 
@@ -25,5 +28,9 @@ class TStream : public TObject {
   void ReadBuffer(void* buffer, std::int64_t count);
   void WriteBuffer(const void* buffer, std::int64_t count);
 };
+
+// Creates or truncates the file at path and writes the pieces into it, one
+// after the other; EStreamError names path and the offset a write failed at.
+void SaveToNewFile(const std::string& path, const std::vector<std::string_view>& pieces);
 
 }  // namespace quenby

@@ -1,17 +1,16 @@
 #include "stores/MemMesgItems.h"
 
-#include <algorithm>
 #include <memory>
 
+#include "model/FastMemoryStream.h"
 #include "stores/DigestParser.h"
 
 namespace quenby {
 
-TMemMesgItem::TMemMesgItem(TMemMesgItems* owner, std::int64_t key, std::int32_t blockSize)
-    : TMesgItem(owner), Stream(blockSize), Key_(key) {}
+TMemMesgItem::TMemMesgItem(TMemMesgItems* owner, std::int64_t key) : TMesgItem(owner), Key_(key) {}
 
 void TMemMesgItem::LoadMessage(TMimeMessage& message, bool headersOnly) const {
-  message.Parse(Stream.ToString(), headersOnly);
+  message.Parse(Stream.View(), headersOnly);
 }
 
 TDropTarget TMemMesgItems::QueryDropTarget() {
@@ -22,10 +21,8 @@ TDropTarget TMemMesgItems::QueryDropTarget() {
 
 void TMemMesgItems::AddFromStream(TStream& stream) {
   try {
-    const auto blockSize = static_cast<std::int32_t>(
-        std::min<std::int64_t>(stream.Size(), TMemMesgItem::kDefaultBlockSize));
-    auto item = std::make_unique<TMemMesgItem>(this, NewKey(), blockSize);
-    item->Stream.LoadFromStream(stream);
+    auto item = std::make_unique<TMemMesgItem>(this, NewKey());
+    item->Stream = TSharedText::Read(stream);
     item->LoadMessage(ScratchMessage, true);
     item->Size = item->Stream.Size();
     item->FillFromMessage(ScratchMessage);
@@ -52,8 +49,9 @@ void TMemMesgItems::AddDigestParts(const TMimeMessage& digest) {
       if (!parser.NextMessage(ScratchMessage)) break;
       auto item = std::make_unique<TMemMesgItem>(this, NewKey());
       // The text is in place before the item can be seen.
-      EncodeMessage(&ScratchMessage, &item->Stream);
-      item->Stream.ShrinkToFit();
+      TFastMemoryStream encoded;
+      EncodeMessage(&ScratchMessage, &encoded);
+      item->Stream = TSharedText::Read(encoded);
       item->Size = item->Stream.Size();
       item->FillFromMessage(ScratchMessage);
       AddLoaded(std::move(item));

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/FastMemoryStream.h"
+#include "model/SharedText.h"
 #include "model/mail/MesgItems.h"
 
 namespace quenby {
@@ -16,13 +16,12 @@ class TMemMesgItems;
 
 class TMemMesgItem : public TMesgItem {
  public:
-  static constexpr std::int32_t kDefaultBlockSize = 16384;
-
   // key: a number unique in the list (a separator's offset, a counter).
-  TMemMesgItem(TMemMesgItems* owner, std::int64_t key, std::int32_t blockSize = kDefaultBlockSize);
+  TMemMesgItem(TMemMesgItems* owner, std::int64_t key);
 
-  // The message text exactly as it is saved.
-  TFastMemoryStream Stream;
+  // The message text exactly as it is saved; set before the item joins a
+  // list and not changed after. A mailbox's texts share chunks of memory.
+  TSharedText Stream;
 
   std::string GetKey() const override { return std::to_string(Key_); }
   void LoadMessage(TMimeMessage& message, bool headersOnly) const override;

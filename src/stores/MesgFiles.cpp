@@ -130,8 +130,8 @@ void TMesgFileItems::SetPath(const std::string& value) {
   if (OnPathChange && IsMainThread()) OnPathChange(*this, value);
 }
 
-void TMesgFileItems::LoadFolder(const std::string& path) {
-  FileList_->LoadNow(path);
+void TMesgFileItems::LoadFolder(const std::string& path, TExtThread* thread) {
+  FileList_->LoadNow(path, thread);
 }
 
 void TMesgFileItems::Renumber(std::int32_t from) {
@@ -293,14 +293,20 @@ void TMesgFileList::RequestRescan() {
 }
 
 void TMesgFileList::CheckPlan() const {
+  if (Reader_) Reader_->CheckBreak();
   Monitor().CheckBreakPlan();
 }
 
-void TMesgFileList::LoadNow(const std::string& path) {
+void TMesgFileList::LoadNow(const std::string& path, TExtThread* thread) {
   {
     TWriteLock write(Lock());
     Path_ = ExcludeTrailingBackslash(path);
   }
+  Reader_ = thread;
+  struct TForget {
+    TExtThread*& Reader;
+    ~TForget() { Reader = nullptr; }
+  } forget{Reader_};
   Load(nullptr);
 }
 

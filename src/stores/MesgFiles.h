@@ -84,8 +84,9 @@ class TMesgFileItems : public TMesgItems {
   // holds only the last); set it before loading.
   std::function<void(const EStreamError&)> OnFileError;
   // Lists and parses the folder on the calling thread, without watching it
-  // (for the command-line tool); the items are in place on return.
-  void LoadFolder(const std::string& path);
+  // (for the command-line tool and the search index); the items are in
+  // place on return. A stop requested of thread breaks the load off.
+  void LoadFolder(const std::string& path, TExtThread* thread = nullptr);
 
   TMesgFileList& FileList() { return *FileList_; }
 
@@ -139,7 +140,7 @@ class TMesgFileList : public TMesgItems {
   // Monitor jobs: the whole folder again, and a rescan after changes.
   void FullScan(TMonitorFolder& monitor);
   void Rescan(TMonitorFolder& monitor);
-  void LoadNow(const std::string& path);
+  void LoadNow(const std::string& path, TExtThread* thread = nullptr);
 
   // Both collections; items are freed.
   void Clear() override;
@@ -165,6 +166,7 @@ class TMesgFileList : public TMesgItems {
   std::atomic<bool> Suspended_{false};
   std::pair<dev_t, ino_t> Watched_{0, 0};  // the watched folder; monitor thread only
   TThreadRef Monitor_{nullptr};
+  TExtThread* Reader_ = nullptr;  // the thread of a LoadNow, whose stop is checked
 };
 
 }  // namespace quenby

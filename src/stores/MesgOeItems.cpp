@@ -180,7 +180,7 @@ void TMesgOeItems::FolderFileChanged(const std::string& path) {
   if (auto* monitor = static_cast<TMonitorFolder*>(Monitor_.load())) monitor->RequestPlan(2);
 }
 
-void TMesgOeItems::ReadFile(const std::string& name) {
+void TMesgOeItems::ReadFile(const std::string& name, TExtThread* thread) {
   Clear();
   if (ChangeNotice_.exchange(false)) {
     SetStatusText(LangText(lang::error::FolderFileChanged));
@@ -192,9 +192,13 @@ void TMesgOeItems::ReadFile(const std::string& name) {
   Loading_ = true;
   const TProgressScope progress(*this);
   RecordsRead_ = 0;
+  Reader_ = thread;
   struct TDone {
     TMesgOeItems& Self;
-    ~TDone() { Self.Loading_ = false; }
+    ~TDone() {
+      Self.Loading_ = false;
+      Self.Reader_ = nullptr;
+    }
   } done{*this};
   OEFile_.ClearProblems();
   try {
@@ -235,6 +239,7 @@ void TMesgOeItems::Load() {
 }
 
 void TMesgOeItems::CheckPlan() {
+  if (Reader_) Reader_->CheckBreak();
   if (auto* monitor = static_cast<TMonitorFolder*>(Monitor_.load())) monitor->CheckBreakPlan();
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "model/ExtThread.h"
 #include "model/FastMemoryStream.h"
 #include "model/mail/MesgItems.h"
 #include "platform/Errors.h"
@@ -103,8 +104,8 @@ class TMesgOeItems : public TMesgItems {
 
   // Reads the file into the list on the calling thread. A message that
   // fails is left out, with the status text; an error of the file itself
-  // is raised.
-  void ReadFile(const std::string& name);
+  // is raised. A stop requested of thread breaks the read off.
+  void ReadFile(const std::string& name, TExtThread* thread = nullptr);
   // What the reads skipped since the last call, in the file's structure
   // and in the texts read; only once the load has ended.
   std::vector<TDbxProblem> TakeProblems();
@@ -130,6 +131,7 @@ class TMesgOeItems : public TMesgItems {
   TOEFile OEFile_;
   std::shared_ptr<TOeTextFile> TextFile_;
   TThreadRef Monitor_{nullptr};
+  TExtThread* Reader_ = nullptr;  // the thread of a ReadFile, whose stop is checked
 };
 
 }  // namespace quenby

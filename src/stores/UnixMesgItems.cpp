@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -95,14 +96,10 @@ class TMailboxLoader {
  private:
   void AddText(std::string_view text, std::int64_t key) {
     StoredMailboxText(text, Stored_);
-    // One block of the message's own size: memory stays close to the file's.
-    const auto size = static_cast<std::int64_t>(Stored_.size());
-    auto item = std::make_unique<TMemMesgItem>(
-        &Items_, key, static_cast<std::int32_t>(std::min<std::int64_t>(size, INT32_MAX)));
-    item->Stream.WriteBuffer(Stored_.data(), size);
-    item->Stream.ShrinkToFit();
+    auto item = std::make_unique<TMemMesgItem>(&Items_, key);
+    if (Limits_.KeepTexts) item->Stream = Texts_.Add(Stored_);
     Message_.Parse(Stored_, true);
-    item->Size = size;
+    item->Size = static_cast<std::int64_t>(Stored_.size());
     // The whole text is at hand: the attachment flag is read off the
     // message's structure, not guessed from its type.
     const std::size_t blank = Stored_.find("\r\n\r\n");
@@ -119,6 +116,7 @@ class TMailboxLoader {
   const TMailboxLimits& Limits_;
   TMimeMessage Message_;  // not the list's: the main thread may use that
   std::string Stored_;
+  TTextChunks Texts_;
 };
 
 // Makes room for more of the message that fills the buffer, up to what the
@@ -189,8 +187,9 @@ void ReadMailbox(TMemMesgItems& items, const std::string& path, TExtThread* thre
         loader.Add(bytes, base, span);
     });
     if (atEnd) return;
-    buffer.erase(0, rest);
-    buffer.resize(std::max(buffer.size() + rest, kPieceSize));
+    // Only the unfinished message moves to the front; the buffer keeps its
+    // size, and what lies beyond it is read over, not cleared.
+    std::memmove(buffer.data(), buffer.data() + rest, filled - rest);
     base += static_cast<std::int64_t>(rest);
     filled -= rest;
   }

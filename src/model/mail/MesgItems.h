@@ -64,11 +64,13 @@ class TMesgItem : public TVirtItem {
   void SetMsgId(std::string_view text) { Texts_.Set(kMsgId, text); }
   void SetReferences(std::string_view text) { Texts_.Set(kReferences, text); }
 
+  // First, so that they fill the end of the base class: a list holds
+  // many items, and eight bytes move one to a smaller size class.
+  std::uint8_t Priority = mpNormal;
+  TMesgFlags Flags = 0;
   std::int64_t Size = 0;       // set by the store
   TDateTime DateSent = 0;      // 0 = unknown
   TDateTime DateReceived = 0;  // set by the store; 0 = unknown
-  std::uint8_t Priority = mpNormal;
-  TMesgFlags Flags = 0;
 
   void ClearFields();
   // Takes the item's write lock for the whole fill; Size and DateReceived
