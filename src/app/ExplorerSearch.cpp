@@ -5,7 +5,6 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <exception>
-#include <unordered_set>
 
 #include "controls/ItemsEvents.h"
 #include "controls/MessageForm.h"
@@ -21,6 +20,7 @@ namespace {
 
 constexpr int kTypingPauseMs = 300;
 constexpr int kSearchEvent = 1420;
+constexpr int kFoundEvent = 1421;
 
 // What the indexing thread tells the window.
 class TSearchEvent : public QEvent {
@@ -31,6 +31,16 @@ class TSearchEvent : public QEvent {
   std::int32_t Done, Total;
   bool Finished = false;
   bool Whole = false;  // finished, not stopped
+  std::exception_ptr Error;
+};
+
+// What the reader thread found.
+class TFoundEvent : public QEvent {
+ public:
+  TFoundEvent(std::uint64_t ticket, TSearchReader::TKeys keys, std::exception_ptr error)
+      : QEvent(EventType(kFoundEvent)), Ticket(ticket), Keys(std::move(keys)), Error(error) {}
+  std::uint64_t Ticket;
+  TSearchReader::TKeys Keys;
   std::exception_ptr Error;
 };
 
@@ -57,7 +67,10 @@ TExplorerSearch::TExplorerSearch(QWidget* parent, QStatusBar* bar, TMesgListView
       List_(list),
       Source_(std::move(source)),
       Field_(new QLineEdit(parent)),
-      Progress_(new QProgressBar(bar)) {
+      Progress_(new QProgressBar(bar)),
+      Reader_([this](std::uint64_t ticket, TSearchReader::TKeys keys, std::exception_ptr error) {
+        PostEvent(this, new TFoundEvent(ticket, std::move(keys), error));
+      }) {
   Field_->setObjectName(QStringLiteral("SearchField"));
   Field_->setClearButtonEnabled(true);
   Field_->setPlaceholderText(ToQString(LangText(lang::search::Placeholder)));
@@ -85,6 +98,7 @@ void TExplorerSearch::SourceChanged() {
   StopIndexing();
   IndexPath_.clear();
   IndexWhole_ = false;
+  DropHits();
   List_.ClearRowFilter();
   if (!Field_->text().isEmpty()) Delay_.start();
 }
@@ -108,6 +122,7 @@ void TExplorerSearch::Run() {
   if (text.empty()) {
     Query_.reset();
     StopIndexing();
+    DropHits();
     List_.ClearRowFilter();
     return;
   }
@@ -145,6 +160,8 @@ void TExplorerSearch::StartIndexing(const TExplorerStore::TSearchSource& source)
   Progress_->setRange(0, 0);  // busy until the first batch counts
   Progress_->setFormat({});
   Progress_->show();
+  // The run may set a damaged file aside and build the index anew.
+  Reader_.Reopen();
   Indexer_.Start(source.Read, source.Path, std::move(events));
 }
 
@@ -158,6 +175,10 @@ void TExplorerSearch::StopIndexing() {
 void TExplorerSearch::customEvent(QEvent* event) {
   // Before the event is read at all: the indexing thread made it.
   AcceptPostedEvent(event);
+  if (event->type() == EventType(kFoundEvent)) {
+    auto* found = static_cast<TFoundEvent*>(event);
+    return ShowFound(found->Ticket, std::move(found->Keys), found->Error);
+  }
   if (event->type() != EventType(kSearchEvent)) return QObject::customEvent(event);
   const auto* e = static_cast<const TSearchEvent*>(event);
   if (e->Run != Run_) return;
@@ -180,22 +201,25 @@ void TExplorerSearch::customEvent(QEvent* event) {
 }
 
 void TExplorerSearch::ShowHits() {
-  std::vector<std::string> keys;
+  Reader_.Find(++Ticket_, IndexPath_, *Query_);
+}
+
+void TExplorerSearch::ShowFound(std::uint64_t ticket, TSearchReader::TKeys keys,
+                                std::exception_ptr error) {
+  if (ticket != Ticket_) return;
+  if (!error) return List_.SetRowFilter(std::move(keys));
   try {
-    TSearchIndex index(IndexPath_);
-    keys = index.Find(*Query_);
+    std::rethrow_exception(error);
   } catch (const ESearchQuery& e) {
     Reject(QString::fromStdString(e.what()));
-    return;
   } catch (...) {
     if (OnMessage) OnMessage(FailureText(std::current_exception()));
-    return;
   }
-  List_.SetRowFilter(std::unordered_set<std::string>(keys.begin(), keys.end()));
 }
 
 void TExplorerSearch::Reject(const QString& text) {
   Query_.reset();
+  DropHits();
   List_.ClearRowFilter();
   Field_->setToolTip(text);
   if (OnMessage) OnMessage(text);

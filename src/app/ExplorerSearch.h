@@ -6,12 +6,14 @@
 // every message again. A search the index rejects says why and filters
 // nothing. The store's index is first brought up to date on a worker
 // thread, with a progress bar in the status bar; the hits committed so far
-// show while it runs. Escape in the field stops it; the next search goes on
+// show while it runs. Searches run on a reader thread of their own: the
+// window never waits on the database. Escape in the field stops it; the next search goes on
 // from where it stopped.
 
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "app/ExplorerStore.h"
 #include "search/SearchIndexer.h"
 #include "search/SearchQuery.h"
+#include "search/SearchReader.h"
 
 class QLineEdit;
 class QProgressBar;
@@ -53,6 +56,8 @@ class TExplorerSearch : public QObject {
   void StartIndexing(const TExplorerStore::TSearchSource& source);
   void StopIndexing();
   void ShowHits();
+  void ShowFound(std::uint64_t ticket, TSearchReader::TKeys keys, std::exception_ptr error);
+  void DropHits() { ++Ticket_; }  // hits asked for before are not shown
   void Reject(const QString& text);
   bool Fresh(const std::string& path) const;
 
@@ -67,6 +72,8 @@ class TExplorerSearch : public QObject {
   bool IndexWhole_ = false;         // its last run ended whole, not stopped
   std::int32_t IndexedCount_ = -1;  // the list's count when it ended
   std::uint64_t Run_ = 0;           // numbers the runs: events of an older one are dropped
+  std::uint64_t Ticket_ = 0;        // numbers the searches: only the latest's hits show
+  TSearchReader Reader_;
 };
 
 }  // namespace quenby

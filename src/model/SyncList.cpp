@@ -41,6 +41,7 @@ void TSyncList::Insert(std::int32_t i, TObject* p) {
   TWriteLock write(Lock());
   if (i < 0 || i > RawCount()) throw EListError(i);
   List_.insert(List_.begin() + i, p);
+  ++Changes_;
   if (p) Notify(p, TListNotification::Added);
 }
 
@@ -49,6 +50,7 @@ void TSyncList::Delete(std::int32_t i) {
   CheckIndex(i);
   TObject* p = List_[static_cast<std::size_t>(i)];
   List_.erase(List_.begin() + i);
+  ++Changes_;
   if (p) Notify(p, TListNotification::Deleted);
 }
 
@@ -57,6 +59,7 @@ void TSyncList::Move(std::int32_t from, std::int32_t to) {
   if (from == to) return;
   CheckIndex(from);
   CheckIndex(to);
+  ++Changes_;
   auto first = List_.begin();
   if (from < to)
     std::rotate(first + from, first + from + 1, first + to + 1);
@@ -67,6 +70,7 @@ void TSyncList::Move(std::int32_t from, std::int32_t to) {
 void TSyncList::StableSortRaw(const std::function<bool(const TObject*, const TObject*)>& less) {
   TWriteLock write(Lock());
   std::stable_sort(List_.begin(), List_.end(), less);
+  ++Changes_;
 }
 
 void TSyncList::MergeSortedRaw(std::vector<TObject*>& batch,
@@ -79,6 +83,16 @@ void TSyncList::MergeSortedRaw(std::vector<TObject*>& batch,
 void TSyncList::ReorderRaw(const std::function<void(std::vector<TObject*>&)>& sort) {
   TWriteLock write(Lock());
   sort(List_);
+  ++Changes_;
+}
+
+void TSyncList::InsertAtRaw(const std::vector<TObject*>& batch,
+                            const std::vector<std::size_t>& places) {
+  TWriteLock write(Lock());
+  InsertAtPlaces(List_, batch, places);
+  ++Changes_;
+  for (TObject* p : batch)
+    if (p) Notify(p, TListNotification::Added);
 }
 
 std::int32_t TSyncList::Remove(TObject* p) {
@@ -95,6 +109,7 @@ void TSyncList::Clear() {
   while (!List_.empty()) {
     TObject* p = List_.back();
     List_.pop_back();
+    ++Changes_;
     if (p) Notify(p, TListNotification::Deleted);
   }
 }

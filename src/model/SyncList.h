@@ -76,12 +76,61 @@ class TSyncList {
   // orders too, in one pass; batch elements go after equal list elements.
   template <class Less>
   void MergeRaw(const std::vector<TObject*>& batch, const Less& less);
+  // Inserts batch[k] after the first places[k] elements of the list, in one
+  // pass (places do not decrease).
+  void InsertAtRaw(const std::vector<TObject*>& batch, const std::vector<std::size_t>& places);
+  // Counts every change to the list's order or elements, so that a
+  // subclass can tell whether what it keeps beside them is still theirs.
+  // Under the lock.
+  std::uint64_t Changes() const { return Changes_; }
 
   std::shared_ptr<TSyncLocks> Locks_;
 
  private:
   std::vector<TObject*> List_;
+  std::uint64_t Changes_ = 0;  // under the write lock
 };
+
+// The places of a batch of batchSize elements in a list of listSize
+// elements, both in one order: places[k] is the first list index i for
+// which before(k, i), so that batch elements go after equal list elements.
+// Each is searched in what the one after it left.
+template <class Before>
+std::vector<std::size_t> PlacesInOrder(std::size_t batchSize, std::size_t listSize,
+                                       const Before& before) {
+  std::vector<std::size_t> places(batchSize);
+  for (std::size_t k = batchSize, end = listSize; k-- > 0;) {
+    std::size_t first = 0, count = end;
+    while (count > 0) {
+      const std::size_t half = count / 2;
+      if (before(k, first + half)) {
+        count = half;
+      } else {
+        first += half + 1;
+        count -= half + 1;
+      }
+    }
+    places[k] = end = first;
+  }
+  return places;
+}
+
+// Inserts batch[k] after the first places[k] elements of list (places do
+// not decrease), moving every element once.
+template <class T>
+void InsertAtPlaces(std::vector<T>& list, const std::vector<T>& batch,
+                    const std::vector<std::size_t>& places) {
+  const std::size_t old = list.size();
+  list.resize(old + batch.size());
+  const auto first = list.begin();
+  auto from = first + static_cast<std::ptrdiff_t>(old), to = list.end();
+  for (std::size_t k = batch.size(); k-- > 0;) {
+    const auto at = first + static_cast<std::ptrdiff_t>(places[k]);
+    to = std::move_backward(at, from, to);
+    from = at;
+    *--to = batch[k];
+  }
+}
 
 // Appends batch, which less orders, to list, whose elements less orders
 // too, merging both in one pass; batch elements go after equal list
@@ -89,26 +138,18 @@ class TSyncList {
 template <class Less>
 void MergeOrderedInto(std::vector<TObject*>& list, const std::vector<TObject*>& batch,
                       const Less& less) {
-  const std::size_t old = list.size();
-  list.resize(old + batch.size());
-  // From the back, so that every element moves once; each batch element
-  // finds its place by binary search, which passes over runs of the list.
-  const auto first = list.begin();
-  auto from = first + static_cast<std::ptrdiff_t>(old), to = list.end();
-  for (auto next = batch.rbegin(); next != batch.rend(); ++next) {
-    const auto at = std::upper_bound(first, from, *next, less);
-    to = std::move_backward(at, from, to);
-    from = at;
-    *--to = *next;
-  }
+  InsertAtPlaces(list, batch,
+                 PlacesInOrder(batch.size(), list.size(), [&](std::size_t k, std::size_t i) {
+                   return less(batch[k], list[i]);
+                 }));
 }
 
 template <class Less>
 void TSyncList::MergeRaw(const std::vector<TObject*>& batch, const Less& less) {
   TWriteLock write(Lock());
-  MergeOrderedInto(List_, batch, less);
-  for (TObject* p : batch)
-    if (p) Notify(p, TListNotification::Added);
+  InsertAtRaw(batch, PlacesInOrder(batch.size(), List_.size(), [&](std::size_t k, std::size_t i) {
+                return less(batch[k], List_[i]);
+              }));
 }
 
 class TSyncObjList;

@@ -1,11 +1,14 @@
 #include "text/Collation.h"
 
 #include <unicode/ucol.h>
+#include <unicode/uloc.h>
 #include <unicode/uset.h>
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -17,14 +20,25 @@ struct TCloseCollator {
   void operator()(UCollator* collator) const { ucol_close(collator); }
 };
 
-// Opened once per thread; nil when ICU has no collator for the locale.
-UCollator* ThreadCollator() {
-  thread_local const std::unique_ptr<UCollator, TCloseCollator> collator = [] {
+struct TThreadCollation {
+  std::unique_ptr<UCollator, TCloseCollator> Collator;  // nil: ICU has none for the locale
+  std::string Locale;                                   // the default when it was opened
+};
+
+// Opened once per thread.
+const TThreadCollation& ThreadCollation() {
+  thread_local const TThreadCollation collation = [] {
+    TThreadCollation opened{nullptr, uloc_getDefault()};
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UCollator, TCloseCollator> opened(ucol_open(nullptr, &status));
-    return U_FAILURE(status) ? nullptr : std::move(opened);
+    opened.Collator.reset(ucol_open(nullptr, &status));
+    if (U_FAILURE(status)) opened.Collator.reset();
+    return opened;
   }();
-  return collator.get();
+  return collation;
+}
+
+UCollator* ThreadCollator() {
+  return ThreadCollation().Collator.get();
 }
 
 template <class T>
@@ -119,17 +133,56 @@ class TAsciiKeys {
           return;
         }
       }
+    RankPrimaries();
   }
 
   // The collator's key of text, when the pieces rebuild it.
   std::optional<std::string> Key(std::u16string_view text) const {
-    if (Levels_.empty() || text.size() > kMaxLength) return std::nullopt;
-    for (const char16_t c : text)
-      if (c >= 128 || Primaries_[c].empty()) return std::nullopt;
+    if (!Rebuilds(text)) return std::nullopt;
     return Rebuild(text);
   }
 
+  // CollationHead, for a text whose key the pieces rebuild.
+  std::optional<std::array<std::uint64_t, 2>> Head(std::u16string_view text) const {
+    if (!Ranked_ || !Rebuilds(text)) return std::nullopt;
+    std::array<std::uint64_t, 2> head{};
+    for (std::size_t i = 0; i < 16; ++i)
+      head[i / 8] = head[i / 8] << 8 | (i < text.size() ? Ranks_[text[i]] : 0);
+    return head;
+  }
+
  private:
+  bool Rebuilds(std::u16string_view text) const {
+    if (Levels_.empty() || text.size() > kMaxLength) return false;
+    for (const char16_t c : text)
+      if (c >= 128 || Primaries_[c].empty()) return false;
+    return true;
+  }
+
+  // Two keys rebuilt from primaries first differ where their primaries
+  // first differ, and there order as those do, when no primary is a
+  // proper prefix of another and each begins above the levels' first byte
+  // (a text that runs out first is the smaller). Then each primary's rank
+  // among them stands for its bytes.
+  void RankPrimaries() {
+    std::vector<std::string_view> sorted;
+    for (const std::string& primary : Primaries_)
+      if (!primary.empty()) sorted.push_back(primary);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+      if (sorted[i].starts_with(sorted[i - 1])) return;
+    for (const std::string& levels : Levels_)
+      if (!levels.empty() && !sorted.empty() &&
+          static_cast<unsigned char>(sorted.front()[0]) <= static_cast<unsigned char>(levels[0]))
+        return;
+    for (char16_t c = 1; c < 128; ++c)
+      if (!Primaries_[c].empty())
+        Ranks_[c] = static_cast<std::uint8_t>(
+            1 + (std::lower_bound(sorted.begin(), sorted.end(), Primaries_[c]) - sorted.begin()));
+    Ranked_ = true;
+  }
+
   std::string Rebuild(std::u16string_view text) const {
     std::string key;
     key.reserve(text.size() * 4 + Levels_[text.size()].size());
@@ -140,11 +193,24 @@ class TAsciiKeys {
 
   std::array<std::string, 128> Primaries_;  // empty: not rebuilt
   std::vector<std::string> Levels_;         // by length; empty: nothing is rebuilt
+  std::array<std::uint8_t, 128> Ranks_{};   // by character, from 1
+  bool Ranked_ = false;
 };
 
-const TAsciiKeys* ThreadAsciiKeys(UCollator* collator) {
-  thread_local const TAsciiKeys keys(collator);
-  return &keys;
+// Made once per locale, for the threads whose collators are of it: making
+// the pieces takes thousands of the collator's keys, and sorts start
+// threads of their own. Kept to the end of the process.
+const TAsciiKeys* ThreadAsciiKeys() {
+  thread_local const TAsciiKeys* keys = [] {
+    static std::mutex mutex;
+    static auto* byLocale = new std::map<std::string, std::unique_ptr<const TAsciiKeys>>;
+    const TThreadCollation& collation = ThreadCollation();
+    const std::lock_guard lock(mutex);
+    auto& made = (*byLocale)[collation.Locale];
+    if (!made) made = std::make_unique<const TAsciiKeys>(collation.Collator.get());
+    return made.get();
+  }();
+  return keys;
 }
 
 }  // namespace
@@ -180,8 +246,13 @@ std::string CollationKey(std::u16string_view text) {
     }
     return key;
   }
-  if (auto key = ThreadAsciiKeys(collator)->Key(text)) return std::move(*key);
+  if (auto key = ThreadAsciiKeys()->Key(text)) return std::move(*key);
   return IcuKey(collator, text);
+}
+
+std::optional<std::array<std::uint64_t, 2>> CollationHead(std::u16string_view text) {
+  if (!ThreadCollator()) return std::nullopt;
+  return ThreadAsciiKeys()->Head(text);
 }
 
 }  // namespace quenby

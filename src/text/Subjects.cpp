@@ -126,9 +126,9 @@ int CompareSubjects(std::u16string_view a, std::u16string_view b) {
 }
 
 std::array<std::uint64_t, 2> KeyHead(std::string_view key, bool lowerAscii) {
-  std::array<std::uint64_t, 2> head{};
-  for (std::size_t i = 0; i < 16; ++i) {
-    auto byte = static_cast<unsigned char>(i < key.size() ? key[i] : 0);
+  std::array<std::uint64_t, 2> head{0x80};
+  for (std::size_t i = 1; i < 16; ++i) {
+    auto byte = static_cast<unsigned char>(i <= key.size() ? key[i - 1] : 0);
     if (lowerAscii && byte >= 'A' && byte <= 'Z') byte = static_cast<unsigned char>(byte + 32);
     head[i / 8] = head[i / 8] << 8 | byte;
   }
@@ -146,7 +146,8 @@ TSubjectKey MakeSubjectKey(std::u16string_view subject) {
   StripSubject(lower, key.Replies, key.Number, rest);
   key.Rest = rest == lower ? std::move(whole) : CollationKey(rest);
   key.Rest.shrink_to_fit();
-  key.RestHead = KeyHead(key.Rest);
+  const auto head = CollationHead(rest);
+  key.RestHead = head ? *head : KeyHead(key.Rest);
   return key;
 }
 
@@ -156,7 +157,8 @@ int CompareSubjectKeys(const TSubjectKeyFields& a, std::string_view aRest,
   // The heads of the rests decide most pairs of subjects without reading
   // the keys. Equal whole keys are equal subjects; an empty subject's key
   // (level separators only) orders before every other.
-  if (!a.Empty && !b.Empty && a.RestHead != b.RestHead) return a.RestHead < b.RestHead ? -1 : 1;
+  if (!a.Empty && !b.Empty && HeadsDecide(a.RestHead, b.RestHead))
+    return a.RestHead < b.RestHead ? -1 : 1;
   if (a.WholeHash == b.WholeHash) return 0;
   if (a.Empty || b.Empty) return a.Empty ? -1 : 1;
   if (const int rest = ThreeWay(aRest.compare(bRest), 0); rest != 0) return rest;

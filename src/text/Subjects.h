@@ -35,9 +35,9 @@ struct TSubjectKeyFields {
   // smaller, where the empty key is always the smaller: a list holds this
   // instead of a second key.
   std::uint64_t WholeHash = 0;
-  // The first 16 bytes of Rest, padded with zeros, as two big-endian
-  // numbers: two subjects whose heads differ order as their heads do, which
-  // is read without touching Rest.
+  // The head of Rest: the stripped subject's CollationHead where it has
+  // one, else KeyHead(Rest). Two subjects whose heads decide (HeadsDecide)
+  // order as their heads do, which is read without touching Rest.
   std::array<std::uint64_t, 2> RestHead{};
   std::int64_t Number = 0;
   std::int32_t Replies = 0;
@@ -48,11 +48,18 @@ struct TSubjectKey : TSubjectKeyFields {
   // nothing was stripped); bytes compare as unsigned.
   std::string Rest;
 };
-// The first 16 bytes of a byte-ordered key, padded with zeros, as two
-// big-endian numbers: when two heads differ, they order as the whole keys
-// do (a key that runs out first is the smaller). lowerAscii: as if ASCII
-// capitals were small.
+// A byte 0x80, then the first 15 bytes of a byte-ordered key, padded with
+// zeros, as two big-endian numbers: when two heads differ, they order as
+// the whole keys do (a key that runs out first is the smaller). lowerAscii:
+// as if ASCII capitals were small.
 std::array<std::uint64_t, 2> KeyHead(std::string_view key, bool lowerAscii = false);
+// Whether two heads of one field decide the order of their values: they
+// differ and are of one kind, both KeyHeads (the top bit set) or both
+// CollationHeads (clear).
+inline bool HeadsDecide(const std::array<std::uint64_t, 2>& a,
+                        const std::array<std::uint64_t, 2>& b) {
+  return a != b && (a[0] ^ b[0]) >> 63 == 0;
+}
 TSubjectKey MakeSubjectKey(std::u16string_view subject);
 int CompareSubjectKeys(const TSubjectKeyFields& a, std::string_view aRest,
                        const TSubjectKeyFields& b, std::string_view bRest);

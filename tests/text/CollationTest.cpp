@@ -6,8 +6,11 @@
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -62,6 +65,61 @@ TEST(CollationKeyTest, AsciiKeysAreTheCollatorsForEveryKindOfCollation) {
     }).join();
     for (std::size_t i = 0; i < texts.size(); ++i)
       EXPECT_EQ(keys[i], IcuSortKey(locale, texts[i])) << locale << ", text " << i;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  uloc_setDefault(old.c_str(), &status);
+}
+
+// Heads stand for keys in sorts: two heads that differ must order as the
+// keys do, under every kind of collation, and plain ASCII has them.
+TEST(CollationKeyTest, HeadsThatDifferOrderAsTheKeys) {
+  const std::vector<std::u16string> texts = {u"",
+                                             u"a",
+                                             u"a ",
+                                             u"ab",
+                                             u"b",
+                                             u"A",
+                                             u"meeting 10",
+                                             u"meeting 9",
+                                             u"meeting notes",
+                                             u"meeting notes of today",
+                                             u"ch",
+                                             u"cz",
+                                             u"d",
+                                             u"10",
+                                             u"9",
+                                             u"-dash",
+                                             u"dash",
+                                             u"\x01tab",
+                                             u"~tilde",
+                                             u"zz top",
+                                             u"caf\u00e9",
+                                             std::u16string(17, u'q') + u"a",
+                                             std::u16string(17, u'q') + u"b"};
+  const std::string old = uloc_getDefault();
+  for (const char* locale : {"en_US", "en_US_POSIX", "da", "hu", "en@colNumeric=yes",
+                             "en@colAlternate=shifted", "en@colCaseFirst=upper"}) {
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_setDefault(locale, &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    std::vector<std::string> keys;
+    std::vector<std::optional<std::array<std::uint64_t, 2>>> heads;
+    std::thread([&] {
+      for (const auto& text : texts) {
+        keys.push_back(CollationKey(text));
+        heads.push_back(CollationHead(text));
+      }
+    }).join();
+    if (std::string_view(locale).starts_with("en_US")) {
+      EXPECT_TRUE(heads[2]) << locale;
+      EXPECT_FALSE(heads[20]) << locale;  // not ASCII
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      for (std::size_t j = 0; j < texts.size(); ++j)
+        if (heads[i] && heads[j] && *heads[i] != *heads[j]) {
+          EXPECT_EQ(*heads[i] < *heads[j], keys[i] < keys[j])
+              << locale << ", texts " << i << " and " << j;
+        }
   }
   UErrorCode status = U_ZERO_ERROR;
   uloc_setDefault(old.c_str(), &status);

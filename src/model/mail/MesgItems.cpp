@@ -28,6 +28,13 @@ thread_local bool tOwnCompareCalled = false;
 // waiting to merge waits a few milliseconds at most.
 constexpr std::size_t kSortSlice = 4096;
 
+// A merge into a list shorter than this searches the items themselves.
+constexpr std::int32_t kHeadsFrom = 4096;
+
+const TMesgItem& AsItem(const TObject* p) {
+  return static_cast<const TMesgItem&>(*p);
+}
+
 std::string ToLowerAscii(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -242,6 +249,7 @@ void TMesgItems::Clear() {
   TWriteLock write(Lock());
   EndSortJob();
   TVirtItems::Clear();
+  DropHeads();
   ShownOrder_.reset();
   UpdateKeysSubjects();
   Loaded_.clear();
@@ -299,6 +307,7 @@ void TMesgItems::SetSortOrder(TMesgSortOrder order) {
   if (!ShownOrder_ && RawCount() > 0 && !(next == Order_)) ShownOrder_ = Order_;
   SortOrder_ = std::move(order);
   Order_ = std::move(next);
+  DropHeads();
   if (ShownOrder_ && *ShownOrder_ == Order_) ShownOrder_.reset();
   UpdateKeysSubjects();
   // Keys take memory that only an order by subject uses; a later one makes
@@ -335,6 +344,7 @@ bool TMesgItems::OrdersByFields(const TSyncItem* item) const {
 void TMesgItems::Sort() {
   TWriteLock write(Lock());
   EndSortJob();  // this order replaces whatever a worker would swap in
+  DropHeads();
   ShownOrder_.reset();
   UpdateKeysSubjects();
   if (RawCount() < 2) return;
@@ -459,6 +469,7 @@ bool TMesgItems::ApplySorted() {
     for (TObject* p : *list)
       if (!held.contains(p) && seen.insert(p).second) joined.push_back(p);
   EndSortJob();
+  DropHeads();
   // An item that left and joined again is missed above: then, as after a
   // failed sort, the list is sorted here, so that nothing is lost or shown
   // twice.
@@ -522,9 +533,52 @@ void TMesgItems::MergeOrdered(std::vector<TObject*>& batch) {
   if (!OrdersByFields(static_cast<TSyncItem*>(batch.front()))) return MergeSorted(batch);
   const TMesgOrder& order = ListOrder();
   order.Sort(batch);
-  MergeRaw(batch, [&](const TObject* a, const TObject* b) {
-    return order.Compare(static_cast<const TMesgItem&>(*a), static_cast<const TMesgItem&>(*b)) < 0;
-  });
+  std::vector<TSortHead> heads;
+  if (ReadyHeads(order)) {
+    heads.reserve(batch.size());
+    for (const TObject* p : batch)
+      if (const auto head = order.Head(AsItem(p))) heads.push_back(*head);
+  }
+  if (heads.empty() || heads.size() != batch.size()) {
+    MergeRaw(batch, [&](const TObject* a, const TObject* b) {
+      return order.Compare(AsItem(a), AsItem(b)) < 0;
+    });
+    return;
+  }
+  const std::vector<std::size_t> places =
+      PlacesInOrder(batch.size(), Heads_.size(), [&](std::size_t k, std::size_t i) {
+        if (HeadsDecide(heads[k], Heads_[i])) return (heads[k] < Heads_[i]) != order.Inverted();
+        return order.Compare(AsItem(batch[k]), AsItem(RawItems(static_cast<std::int32_t>(i)))) < 0;
+      });
+  InsertAtRaw(batch, places);
+  InsertAtPlaces(Heads_, heads, places);
+  HeadsAt_ = Changes();
+}
+
+bool TMesgItems::ReadyHeads(const TMesgOrder& order) {
+  if (HeadsRefused_ || RawCount() < kHeadsFrom) return false;
+  if (HeadsAt_ == Changes() && Heads_.size() == static_cast<std::size_t>(RawCount())) return true;
+  Heads_.clear();
+  Heads_.reserve(static_cast<std::size_t>(RawCount()));
+  for (std::int32_t i = 0; i < RawCount(); ++i) {
+    const auto head = order.Head(AsItem(RawItems(i)));
+    if (!head) {
+      // Until the order or the keys change, the items are searched.
+      DropHeads();
+      HeadsRefused_ = true;
+      return false;
+    }
+    Heads_.push_back(*head);
+  }
+  HeadsAt_ = Changes();
+  return true;
+}
+
+void TMesgItems::DropHeads() {
+  Heads_.clear();
+  Heads_.shrink_to_fit();
+  HeadsAt_.reset();
+  HeadsRefused_ = false;
 }
 
 std::int32_t TMesgItems::Reposition(std::int32_t i) {
@@ -554,7 +608,7 @@ void TMesgItems::AddLoaded(std::unique_ptr<TMesgItem> item) {
   if (KeysSubjects()) item->UpdateSubjectKeyUnlisted();
   TWriteLock write(Lock());
   Loaded_.push_back(std::move(item));
-  if (static_cast<std::int32_t>(Loaded_.size()) >= LoadBatchSize(Count())) FlushLoaded();
+  if (static_cast<std::int32_t>(Loaded_.size()) >= LoadBatchSize(Count())) MergeLoaded();
 }
 
 std::int32_t TMesgItems::LoadBatchSize(std::int32_t count) {
@@ -566,6 +620,11 @@ std::int32_t TMesgItems::LoadBatchSize(std::int32_t count) {
 
 void TMesgItems::FlushLoaded() {
   TWriteLock write(Lock());
+  MergeLoaded();
+  DropHeads();  // the load is over: no merge comes soon
+}
+
+void TMesgItems::MergeLoaded() {
   if (Loaded_.empty()) return;
   std::vector<TObject*> batch;
   batch.reserve(Loaded_.size());

@@ -204,6 +204,7 @@ class TMesgItems : public TVirtItems {
   // For loaders: the item joins the list with the next batch, merged in
   // whole. Until FlushLoaded it is neither counted nor shown.
   void AddLoaded(std::unique_ptr<TMesgItem> item);
+  // At the end of a load: merges what is left and frees what merges kept.
   void FlushLoaded();
   // Merges the items into the list in one pass, counted and posted as one
   // insert batch; the list holds them from then on.
@@ -288,14 +289,27 @@ class TMesgItems : public TVirtItems {
   bool OrdersByFields(const TSyncItem* item) const;
   // MergeSorted, through Order_ when OrdersByFields.
   void MergeOrdered(std::vector<TObject*>& batch);
+  // Merges Loaded_ into the list; under the write lock.
+  void MergeLoaded();
+  // Whether Heads_ hold the heads of the list's items in order, made now
+  // if need be; under the write lock.
+  bool ReadyHeads(const TMesgOrder& order);
+  void DropHeads();
 
   std::optional<EStreamError> LoadFailure_;  // under the write lock
   std::atomic<std::int64_t> ProgressDone_{0};
   std::atomic<std::int64_t> ProgressTotal_{0};
   std::int32_t InsertCounter_ = 0;                  // under the write lock
   std::vector<std::unique_ptr<TMesgItem>> Loaded_;  // under the write lock
-  TMesgSortOrder SortOrder_;                        // written under the write lock
-  TMesgOrder Order_;                                // SortOrder_'s comparison
+  // While a load merges into a long list, the heads (TMesgOrder::Head) of
+  // its items, in its order: a merge's search reads them, not the items,
+  // which lie all over memory. Valid while HeadsAt_ is the list's Changes;
+  // refused while an item has none. Under the write lock.
+  std::vector<TSortHead> Heads_;
+  std::optional<std::uint64_t> HeadsAt_;
+  bool HeadsRefused_ = false;
+  TMesgSortOrder SortOrder_;  // written under the write lock
+  TMesgOrder Order_;          // SortOrder_'s comparison
   // The order the list is still in, until a re-sort: under the write lock.
   std::optional<TMesgOrder> ShownOrder_;
   std::shared_ptr<TSortJob> SortJob_;     // under the write lock

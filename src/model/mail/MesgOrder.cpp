@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -66,6 +68,13 @@ std::string TextOf(const TMesgItem& item, TMailColumnType type) {
   }
 }
 
+// Doubles as numbers in the same order, both zeros as one.
+std::uint64_t OrderedBits(double value) {
+  if (value == 0) value = 0;
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  return bits >> 63 ? ~bits : bits | std::uint64_t{1} << 63;
+}
+
 void CheckCancelled(const std::atomic<bool>* cancelled) {
   if (cancelled && cancelled->load(std::memory_order_relaxed)) throw ESortCancelled();
 }
@@ -114,6 +123,22 @@ int TMesgOrder::Compare(const TMesgItem& a, const TMesgItem& b) const {
   return Invert_ ? -result : result;
 }
 
+std::optional<TSortHead> TMesgOrder::Head(const TMesgItem& item) const {
+  const TMailColumnType first = Columns_.empty() ? mcDateSent : Columns_.front();
+  if (first == mcSubject) {
+    const TSharedSubjectKey* key = item.SubjectKey();
+    if (!key) return std::nullopt;
+    // An empty subject orders before every other: the least head of
+    // CollationHead's kind, which decides nothing against a KeyHead.
+    return key->Fields().Empty ? TSortHead{} : key->Fields().RestHead;
+  }
+  if (IsNameColumn(first)) return std::nullopt;
+  if (IsAddressColumn(first)) return KeyHead(TextOf(item, first));
+  const double number = NumberOf(item, first);
+  if (std::isnan(number)) return std::nullopt;
+  return TSortHead{KeyHead({})[0], OrderedBits(number)};  // of KeyHead's kind
+}
+
 void TMesgOrder::Sort(std::vector<TObject*>& items) const {
   const std::size_t n = items.size();
   if (n < 2) return;
@@ -145,7 +170,8 @@ std::vector<std::uint32_t> TMesgOrder::Sort(const TMesgSortKeys& keys,
   };
   const auto less = [&](const TEntry& a, const TEntry& b) {
     CheckCancelled(cancelled);
-    if (a.Prefixed && b.Prefixed && a.Prefix != b.Prefix) return (a.Prefix < b.Prefix) != Invert_;
+    if (a.Prefixed && b.Prefixed && HeadsDecide(a.Prefix, b.Prefix))
+      return (a.Prefix < b.Prefix) != Invert_;
     if (const int r = compareFields(a, b); r != 0) return Invert_ ? r > 0 : r < 0;
     return a.Index < b.Index;
   };

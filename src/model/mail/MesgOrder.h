@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ class ESortCancelled : public std::runtime_error {
 
 class TMesgSortKeys;
 
+// Sixteen bytes of the first field an order compares, as two numbers.
+using TSortHead = std::array<std::uint64_t, 2>;
+
 class TMesgOrder {
  public:
   TMesgOrder() : TMesgOrder(TMesgSortOrder{}) {}
@@ -50,6 +54,13 @@ class TMesgOrder {
   // Whether the order compares subjects, which is when items need their
   // subject keys.
   bool UsesSubject() const { return UsesSubject_; }
+  bool Inverted() const { return Invert_; }
+  // The head of item's first compared field: items whose heads differ
+  // order as their heads do (the other way round when inverted), so that a
+  // search reads items only on equal heads. None for a name (its collation
+  // key is not kept), a subject without its key, or a date that is no
+  // number.
+  std::optional<TSortHead> Head(const TMesgItem& item) const;
   const std::vector<TMailColumnType>& Columns() const { return Columns_; }
   bool operator==(const TMesgOrder&) const = default;
 

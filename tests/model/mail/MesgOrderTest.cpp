@@ -114,6 +114,43 @@ INSTANTIATE_TEST_SUITE_P(
                   {msColumns, false, {mcFlagged, mcFromRealName, mcPriority, mcSeen}}}),
     test::ByName());
 
+// A load keeps the heads of the list's items beside it between merges;
+// items added, removed or moved between two merges must not leave them
+// out of step, or the next merges land items out of order.
+TEST(LoadMerges, StayInOrderWhenTheListChangesBetweenThem) {
+  for (const TMesgSortOrder& order :
+       {TMesgSortOrder{msSubject, false, {}}, TMesgSortOrder{msDateSent, true, {}}}) {
+    TMesgItems items;
+    items.SetSortOrder(order);
+    const auto load = [&](int from, int to) {
+      for (int i = from; i < to; ++i) {
+        auto item = std::make_unique<TTextMesgItem>(&items, std::string());
+        FillItem(*item, i);
+        items.AddLoaded(std::move(item));
+      }
+    };
+    load(0, kItems / 4);
+    for (int i = 0; i < 40; ++i) items.DeleteMessage((i * 7919) % items.Count());
+    load(kItems / 4, kItems / 2);
+    for (int i = 0; i < 40; ++i) {
+      auto* added = new TTextMesgItem(&items, {});
+      FillItem(*added, kItems + i);
+      items.AddSorted(added);
+    }
+    load(kItems / 2, kItems * 3 / 4);
+    // An item whose subject and date change moves to its new place.
+    auto* moved = items.ItemAt(0);
+    moved->SetSubject("zzz moved last");
+    moved->DateSent = 1e6;
+    items.Reposition(0);
+    load(kItems * 3 / 4, kItems);
+    items.FlushLoaded();
+    ASSERT_EQ(items.Count(), kItems);
+    for (std::int32_t i = 1; i < items.Count(); ++i)
+      ASSERT_LE(items.CompareItems(items.ItemAt(i - 1), items.ItemAt(i)), 0) << "at " << i;
+  }
+}
+
 // Subject keys cost memory and time: a list that does not order by subject
 // makes none, a change to an order by subject makes them all, and a change
 // away from it frees them.

@@ -1,0 +1,74 @@
+#include "search/SearchReader.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "search/SearchIndex.h"
+
+namespace quenby {
+
+TSearchReader::TSearchReader(TFound onFound, std::string indexFile)
+    : OnFound_(std::move(onFound)), IndexFile_(std::move(indexFile)) {
+  auto* thread = new TExtThread(&Thread_, [this](TExtThread&) { Serve(); });
+  thread->Start();
+}
+
+TSearchReader::~TSearchReader() {
+  {
+    std::lock_guard guard(Mutex_);
+    Quit_ = true;
+  }
+  Wake_.notify_one();
+  FreeThread(Thread_, true);
+}
+
+void TSearchReader::Find(std::uint64_t ticket, const std::string& storePath,
+                         const TSearchQuery& query) {
+  {
+    std::lock_guard guard(Mutex_);
+    Pending_ = TRequest{ticket, storePath, query};
+  }
+  Wake_.notify_one();
+}
+
+void TSearchReader::Reopen() {
+  std::lock_guard guard(Mutex_);
+  Reopen_ = true;
+}
+
+void TSearchReader::Serve() {
+  std::unique_ptr<TSearchIndex> index;
+  std::string openPath;
+  for (;;) {
+    TRequest request;
+    {
+      std::unique_lock lock(Mutex_);
+      Wake_.wait(lock, [this] { return Quit_ || Pending_; });
+      if (Quit_) return;
+      request = std::move(*Pending_);
+      Pending_.reset();
+      if (std::exchange(Reopen_, false)) index.reset();
+    }
+    TKeys keys;
+    std::exception_ptr error;
+    try {
+      if (!index || openPath != request.StorePath) {
+        index.reset();
+        index = IndexFile_.empty() ? std::make_unique<TSearchIndex>(request.StorePath)
+                                   : std::make_unique<TSearchIndex>(request.StorePath, IndexFile_);
+        openPath = request.StorePath;
+      }
+      const std::vector<std::string> found = index->Find(request.Query);
+      keys = TKeys(found.begin(), found.end());
+    } catch (const ESearchQuery&) {
+      error = std::current_exception();
+    } catch (...) {
+      error = std::current_exception();
+      index.reset();  // tried afresh next time
+    }
+    OnFound_(request.Ticket, std::move(keys), error);
+  }
+}
+
+}  // namespace quenby

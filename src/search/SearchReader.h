@@ -1,0 +1,58 @@
+#pragma once
+// Runs searches in a store's index on a worker thread of its own, over one
+// connection kept while the store stays the same, so that a window never
+// waits on the database. Only the latest request counts: one not yet begun
+// is replaced by a newer one. The answer comes through a callback on the
+// worker: a window posts from it.
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+#include "model/ExtThread.h"
+#include "search/SearchQuery.h"
+
+namespace quenby {
+
+class TSearchReader {
+ public:
+  using TKeys = std::unordered_set<std::string>;
+  // The keys of the hits, or the failure (ESearchQuery for a search FTS5
+  // rejects); ticket is the request's.
+  using TFound = std::function<void(std::uint64_t ticket, TKeys keys, std::exception_ptr error)>;
+
+  // indexFile empty: each store's file in the cache folder.
+  explicit TSearchReader(TFound onFound, std::string indexFile = {});
+  ~TSearchReader();  // ends the worker and waits
+  TSearchReader(const TSearchReader&) = delete;
+  TSearchReader& operator=(const TSearchReader&) = delete;
+
+  void Find(std::uint64_t ticket, const std::string& storePath, const TSearchQuery& query);
+  // The next search opens the index file anew: it may have been set aside
+  // and built again, and the open connection would still read the old one.
+  void Reopen();
+
+ private:
+  struct TRequest {
+    std::uint64_t Ticket;
+    std::string StorePath;
+    TSearchQuery Query;
+  };
+  void Serve();
+
+  TFound OnFound_;
+  std::string IndexFile_;
+  std::mutex Mutex_;
+  std::condition_variable Wake_;
+  std::optional<TRequest> Pending_;
+  bool Reopen_ = false;
+  bool Quit_ = false;
+  TThreadRef Thread_{nullptr};
+};
+
+}  // namespace quenby
