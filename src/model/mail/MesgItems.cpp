@@ -587,6 +587,9 @@ std::int32_t TMesgItems::Reposition(std::int32_t i) {
   auto* item = static_cast<TMesgItem*>(RawItems(i));
   if (item && KeysSubjects()) item->UpdateSubjectKey();
   if (item && SortJob_ && SortJob_->Snapshotted) SortJob_->Changed.push_back(item);
+  // The item's fields changed; it may keep its place, which the list's
+  // count of changes would not see, and its head would mislead a merge.
+  HeadsAt_.reset();
   return TVirtItems::Reposition(i);
 }
 

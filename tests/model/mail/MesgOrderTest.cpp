@@ -151,6 +151,29 @@ TEST(LoadMerges, StayInOrderWhenTheListChangesBetweenThem) {
   }
 }
 
+// An item whose date changes but not its place while a load runs: a later
+// message dated between its old and its new date goes before it.
+TEST(LoadMerges, FollowAnItemWhoseFieldChangesInPlace) {
+  TMesgItems items;
+  items.SetSortOrder({msDateSent, false, {}});
+  const auto load = [&](double date) {
+    auto item = std::make_unique<TTextMesgItem>(&items, std::string());
+    item->DateSent = date;
+    items.AddLoaded(std::move(item));
+  };
+  for (int i = 0; i < 10000; ++i) load(10.0 * i);
+  ASSERT_GT(items.Count(), 100) << "merged in batches while loading";
+  auto* changed = items.ItemAt(50);
+  ASSERT_EQ(changed->DateSent, 500);
+  changed->DateSent = 505;
+  ASSERT_EQ(items.Reposition(50), 50);
+  load(503);
+  for (int i = 0; i < 5000; ++i) load(1e6 + i);
+  items.FlushLoaded();
+  for (std::int32_t i = 1; i < items.Count(); ++i)
+    ASSERT_LE(items.ItemAt(i - 1)->DateSent, items.ItemAt(i)->DateSent) << "at " << i;
+}
+
 // Subject keys cost memory and time: a list that does not order by subject
 // makes none, a change to an order by subject makes them all, and a change
 // away from it frees them.
