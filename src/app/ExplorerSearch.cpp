@@ -1,5 +1,6 @@
 #include "app/ExplorerSearch.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -85,7 +86,11 @@ TExplorerSearch::TExplorerSearch(QWidget* parent, QStatusBar* bar, TMesgListView
     Run();
   });
   Progress_->setObjectName(QStringLiteral("SearchProgress"));
-  Progress_->setMaximumWidth(bar->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 30);
+  // Wide enough for its text with a million messages: a status bar gives a
+  // progress bar only its small size hint, which cut the text to a stub.
+  const QFontMetrics metrics = Progress_->fontMetrics();
+  Progress_->setFixedWidth(metrics.horizontalAdvance(IndexingText(9999999, 9999999)) +
+                           4 * metrics.averageCharWidth());
   bar->addPermanentWidget(Progress_);
   Progress_->hide();
 }
