@@ -34,18 +34,6 @@
 
 namespace quenby {
 
-namespace {
-
-bool MayReplaceFile(const std::string& path) {
-  const QFileInfo file(QString::fromStdString(path));
-  return MessageDialog(ToQString(FormatText(LangText(lang::para_copier::FileExists),
-                                            {TFormatArg(file.fileName().toStdU16String()),
-                                             TFormatArg(file.absolutePath().toStdU16String())})),
-                       TMsgDlgType::Confirmation, {TMsgDlgBtn::Yes, TMsgDlgBtn::No}) == mrYes;
-}
-
-}  // namespace
-
 QString& LastMesgSaveFolder() {
   static QString folder;
   return folder;

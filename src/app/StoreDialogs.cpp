@@ -6,6 +6,11 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include "controls/MessageForm.h"
+#include "settings/FormatText.h"
+#include "settings/GlobStrings.h"
+#include "settings/LanguageKeys.h"
+
 namespace quenby {
 
 QString TQtStoreDialogs::OpenFile(QWidget* parent, const QString& title, const QString& filter,
@@ -43,6 +48,14 @@ QString MailboxExportName(const QString& chosen) {
   const QString suffix = QFileInfo(chosen).suffix().toLower();
   if (suffix == QLatin1String("mbox") || suffix == QLatin1String("mbx")) return chosen;
   return chosen + QStringLiteral(".mbox");
+}
+
+bool MayReplaceFile(const std::string& path) {
+  const QFileInfo file(QString::fromStdString(path));
+  return MessageDialog(ToQString(FormatText(LangText(lang::para_copier::FileExists),
+                                            {TFormatArg(file.fileName().toStdU16String()),
+                                             TFormatArg(file.absolutePath().toStdU16String())})),
+                       TMsgDlgType::Confirmation, {TMsgDlgBtn::Yes, TMsgDlgBtn::No}) == mrYes;
 }
 
 }  // namespace quenby

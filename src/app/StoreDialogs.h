@@ -2,6 +2,7 @@
 // The file dialogs of the explorer window, behind a seam tests replace.
 
 #include <QString>
+#include <string>
 
 class QWidget;
 
@@ -42,5 +43,9 @@ QString DefaultSaveFolder();
 // The name an export writes: ".mbox" and ".mbx" (any case) stay, any other
 // name gets ".mbox" appended, so that no part of the chosen name is lost.
 QString MailboxExportName(const QString& chosen);
+
+// Asks whether an existing file the save dialog did not name (it got an
+// extension after the dialog's own question) may be replaced.
+bool MayReplaceFile(const std::string& path);
 
 }  // namespace quenby

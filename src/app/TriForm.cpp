@@ -500,7 +500,9 @@ void TTriForm::ExportToMailbox() {
     ShowError(ToQString(LangText(lang::error::ExportWhileLoading)));
     return;
   }
-  const std::string path = MailboxExportName(chosen).toStdString();
+  const QString named = MailboxExportName(chosen);
+  const std::string path = named.toStdString();
+  if (named != chosen && QFileInfo::exists(named) && !MayReplaceFile(path)) return;
   // Each message is held while it is written: a loader may delete it.
   const std::vector<TItemRef<TMesgItem>> held = MesgList_->RowItems();
   std::vector<const TMesgItem*> messages;

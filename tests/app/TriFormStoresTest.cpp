@@ -190,6 +190,38 @@ TEST_F(TriFormStoresTest, MailboxExportsAndReadsBackTheSameMessages) {
       << Shown_[0].toStdString();
 }
 
+TEST_F(TriFormStoresTest, MailboxExportAsksBeforeReplacingAFileTheDialogDidNotName) {
+  TTriForm* window = Open(QUENBY_SOURCE_DIR "/samples/mbox/rlug.mbox");
+  const std::filesystem::path named = Dir_ / "notes.v2.mbox";
+  const auto contents = [&named] {
+    std::ifstream file(named, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  std::ofstream(named) << "kept";
+  // "notes.v2" has an extension of its own, so the dialog added none and
+  // asked about "notes.v2" only.
+  Dialogs_.Save = QString::fromStdString(Dir_ / "notes.v2");
+  int answer = mrNo;
+  SetMessageBoxAnswerer([&](const TTntMessageForm& box) {
+    Shown_.push_back(box.MessageLabel()->text());
+    return answer;
+  });
+  window->ExportToMailbox();
+  ASSERT_EQ(Shown_.size(), 1);
+  EXPECT_TRUE(Shown_[0].contains(QStringLiteral("notes.v2.mbox"))) << Shown_[0].toStdString();
+  EXPECT_EQ(contents(), "kept");
+
+  answer = mrYes;
+  window->ExportToMailbox();
+  EXPECT_EQ(Shown_.size(), 2);
+  EXPECT_TRUE(contents().starts_with("From ")) << contents().substr(0, 40);
+
+  // A name the dialog itself asked about is not asked about again.
+  Dialogs_.Save = QString::fromStdString(named);
+  window->ExportToMailbox();
+  EXPECT_EQ(Shown_.size(), 2);
+}
+
 TEST_F(TriFormStoresTest, DigestOpensInAVirtualWindowOfItsMessages) {
   TTriForm* window = Open(QUENBY_SOURCE_DIR "/samples/digest");
   ASSERT_EQ(window->Items()->Count(), 1);
