@@ -12,6 +12,7 @@
 
 #include "app/HelpLinks.h"
 #include "app/MailerApp.h"
+#include "app/ManagerForm.h"
 #include "app/MesgPane.h"
 #include "app/OptionsDialog.h"
 #include "controls/AboutBox.h"
@@ -98,6 +99,10 @@ QAction* TCommonForm::AddAction(QMenu* menu, const char* name, const QKeySequenc
   return action;
 }
 
+void TCommonForm::SaveIf(bool changed) {
+  if (changed) Manager().SaveWindows();
+}
+
 void TCommonForm::AddEditMenu() {
   QMenu* edit = AddMenu(nullptr, "EditMenu");
   const TEditActions editActions = MakeEditActions(this, TShortcutScope::Window);
@@ -108,9 +113,11 @@ void TCommonForm::AddEditMenu() {
 void TCommonForm::AddOptionsWindowHelpMenus(TOptions* options, std::function<IMesgPane*()> pane) {
   QMenu* menu = AddMenu(nullptr, "OptionsMenu");
   connect(AddAction(menu, "mMainOptions", {}, options != nullptr), &QAction::triggered, this,
-          [options] { EditOptions(*options); });
+          [this, options] { SaveIf(EditOptions(*options)); });
   connect(AddAction(menu, "mFilter", {}, options != nullptr), &QAction::triggered, this,
-          [this, options, pane] { ShowAtcOptionsDialog(this, *options, PaneSelection(pane())); });
+          [this, options, pane] {
+            SaveIf(ShowAtcOptionsDialog(this, *options, PaneSelection(pane())));
+          });
   connect(AddAction(menu, "MAddFilter", {}, options != nullptr), &QAction::triggered, this,
           [this, options, pane] { ShowAddAtcDialog(this, *options, PaneSelection(pane())); });
   AddAction(menu, "mFont");

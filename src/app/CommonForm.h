@@ -67,6 +67,9 @@ class TCommonForm : public TTaskForm {
   // selected in pane(), and the font), Window and Help.
   void AddOptionsWindowHelpMenus(TOptions* options, std::function<IMesgPane*()> pane);
   void UpdateStatus() override { UpdateStatusBar(); }
+  // After a dialog's OK: the options file is written at once, so a crash
+  // later in the session does not lose the change.
+  void SaveIf(bool changed);
 
  private:
   void ShowAbout();

@@ -73,7 +73,8 @@ void TMEditForm::BuildMenus() {
   AddEditMenu();
 
   QMenu* view = AddMenu(nullptr, "ViewMenu");
-  connect(AddAction(view, "mViews"), &QAction::triggered, this, [this] { EditViews(*this); });
+  connect(AddAction(view, "mViews"), &QAction::triggered, this,
+          [this] { SaveIf(EditViews(*this)); });
   view->addSeparator();
   QAction* prev = AddAction(view, "APrevMesg");
   prev->setShortcuts(

@@ -176,10 +176,11 @@ void TTriForm::BuildMenus() {
 
   QMenu* view = AddMenu(nullptr, "ViewMenu");
   connect(AddAction(view, "mColumns"), &QAction::triggered, this,
-          [this] { EditColumns(*MesgList_); });
+          [this] { SaveIf(EditColumns(*MesgList_)); });
   connect(AddAction(view, "mMesgSort"), &QAction::triggered, this,
-          [this] { EditMessageSort(MesgList_); });
-  connect(AddAction(view, "mViews"), &QAction::triggered, this, [this] { EditViews(*this); });
+          [this] { SaveIf(EditMessageSort(MesgList_)); });
+  connect(AddAction(view, "mViews"), &QAction::triggered, this,
+          [this] { SaveIf(EditViews(*this)); });
   connect(AddAction(view, "mMesgSource"), &QAction::triggered, this, &TTriForm::ChooseSource);
   view->addSeparator();
   connect(AddAction(view, "APrevMesg", QKeySequence(QStringLiteral("Ctrl+,"))), &QAction::triggered,

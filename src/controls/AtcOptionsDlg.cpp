@@ -84,8 +84,8 @@ std::unique_ptr<TDialog> MakeAddAtcDialog(QWidget* parent, TOptions& options,
   return dialog;
 }
 
-void ShowAtcOptionsDialog(QWidget* parent, TOptions& options, const QString& selected) {
-  TDialog::Execute(MakeAtcOptionsDialog(parent, options, selected));
+bool ShowAtcOptionsDialog(QWidget* parent, TOptions& options, const QString& selected) {
+  return TDialog::Execute(MakeAtcOptionsDialog(parent, options, selected));
 }
 
 void ShowAddAtcDialog(QWidget* parent, TOptions& options, const QString& selected) {

@@ -15,8 +15,8 @@ class TDialog;
 class TOptions;
 
 // The settings; its "AddAtc" button opens the add dialog with selected as
-// ShowAddAtcDialog does.
-void ShowAtcOptionsDialog(QWidget* parent, TOptions& options, const QString& selected = {});
+// ShowAddAtcDialog does. True on OK.
+bool ShowAtcOptionsDialog(QWidget* parent, TOptions& options, const QString& selected = {});
 // Proposes the first line of selected (the message body's selection), else
 // of the clipboard's text; on OK adds the phrase with AddAtcEntry, showing a
 // failure to write the file.

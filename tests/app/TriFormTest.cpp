@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -404,6 +405,36 @@ TEST_F(TriFormTest, ViewsDialogOffersTheTreeByKindAndCancelChangesNothing) {
   EXPECT_FALSE(window->ShowTree());
   EXPECT_FALSE(window->ShowEditor());
   EXPECT_FALSE(window->ShowStatusBar());
+}
+
+TEST_F(TriFormTest, ADialogsOkWritesTheOptionsFileAtOnce) {
+  // Without an exit the change is on disk: a crash later loses nothing.
+  Manager_->SetTerminating();
+  Manager_.reset();
+  TOptions& options = Options_.emplace(Registry_, OptionDialogs_);
+  Context_.Options = &options;
+  Manager_ = std::make_unique<TManagerForm>(Dir_ / "options.ini", &options);
+  RegisterExplorer(*Manager_, Context_);
+  TTriForm* window = OpenBox();
+  const std::filesystem::path file = Dir_ / "options.ini";
+  for (const char* name : {"mViews", "mColumns", "mMesgSort", "mFilter"}) {
+    auto* action = window->findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_NE(action, nullptr) << name;
+    for (bool accept : {false, true}) {
+      std::filesystem::remove(file);
+      SetDialogAnswerer([accept](TDialog& dialog) {
+        for (TVarCheck* box : dialog.findChildren<TVarCheck*>()) box->setChecked(false);
+        accept ? dialog.OkButton()->click() : dialog.CancelButton()->click();
+      });
+      action->trigger();
+      EXPECT_EQ(std::filesystem::exists(file), accept) << name << (accept ? " OK" : " Cancel");
+    }
+  }
+  SetDialogAnswerer({});
+  const TIniFile saved(file.string());
+  EXPECT_EQ(saved.ReadString("TaskForm\\ 0", "ShowEditor"), "False");
+  EXPECT_FALSE(options.AdvertismentFilter);
+  EXPECT_EQ(saved.ReadString("Options", "AdvertismentFilter"), "False");
 }
 
 TEST_F(TriFormTest, LaterMenusArePresentAndDisabled) {
