@@ -604,7 +604,11 @@ void TMesgItems::DeleteMessage(std::int32_t i) {
 
 std::int32_t TMesgItems::AddSorted(TMesgItem* item) {
   TWriteLock write(Lock());
-  return Reposition(Add(item));
+  const std::int32_t index = Reposition(Add(item));
+  // No load's end follows a single add to tell the view; posted, so that
+  // many adds in a row cost the view one change.
+  PostToView(WM_ITEMS_CHANGED);
+  return index;
 }
 
 void TMesgItems::AddLoaded(std::unique_ptr<TMesgItem> item) {

@@ -200,6 +200,7 @@ class TMesgItems : public TVirtItems {
   bool ApplySorted();
   // Whether a re-sort runs on a worker.
   bool SortPending() const;
+  // Outside a load: the view is told of the change (posted).
   virtual std::int32_t AddSorted(TMesgItem* item);
   // For loaders: the item joins the list with the next batch, merged in
   // whole. Until FlushLoaded it is neither counted nor shown.

@@ -222,6 +222,16 @@ TEST_F(MesgListViewTest, SortSettingsReorderTheRowsAndKeepTheSelection) {
   EXPECT_EQ(Cell(0, 0), QString::fromStdU16String(MesgDateToStr(ddOnlyDate, 1)));
 }
 
+TEST_F(MesgListViewTest, AMessageAddedOutsideALoadOrADropIsShown) {
+  Items->AddMessage("b");
+  Sync();
+  // A single add after the list is shown: only the list's own notice can
+  // bring it to the view.
+  Items->AddMessage("a");
+  EXPECT_TRUE(WaitFor([&] { return View.Count() == 2; })) << View.Count();
+  EXPECT_EQ(Column0(), "a,b,");
+}
+
 TEST_F(MesgListViewTest, BothSortSettingsTogetherSortOnce) {
   Items->AddMessage("b", mfSeen, 3);
   Items->AddMessage("a", mfSeen, 2);
