@@ -10,6 +10,7 @@
 #include "settings/BaseOptions.h"
 #include "settings/FileDialogFilter.h"
 #include "settings/GlobStrings.h"
+#include "settings/IniFile.h"
 #include "settings/LanguageKeys.h"
 #include "settings/ShippedFiles.h"
 #include "settings/WideText.h"
@@ -46,6 +47,16 @@ TEST_F(Language, ShippedFileHasEveryTextTheCodeAsksFor) {
   };
   EXPECT_EQ(FormatText(error(11), {"a"}).find(u"?>"), std::u16string::npos);
   EXPECT_EQ(FormatText(error(21), {"a", "b"}).find(u"?>"), std::u16string::npos);
+}
+
+// The dialogs read their numbered texts from their own section, with no
+// fall-back to the shipped file: a translation that lacks one fails there.
+TEST_F(Language, TheShippedTranslationHasEveryKeyOfTheShippedFile) {
+  const TIniFile english(kShipped);
+  const TIniFile german(QUENBY_SOURCE_DIR "/lang/german.ini");
+  for (const std::string& section : english.ReadSections())
+    for (const std::string& key : english.ReadSection(section))
+      EXPECT_TRUE(german.ValueExists(section, key)) << "[" << section << "] " << key;
 }
 
 TEST_F(Language, BuildCopiesTheFileToWhereTheProgramsFindIt) {
