@@ -42,6 +42,8 @@ void TTaskForm::ChooseFont() {
   // Only family and size are kept; pointSize() is -1 for pixel-sized fonts.
   Manager_.SetFontName(chosen.family());
   Manager_.SetFontSize(qRound(chosen.pointSizeF()));
+  // Written at once, as the option dialogs' OK is.
+  Manager_.SaveWindows();
 }
 
 int StatusBarHeight(int fontPointSize) {

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <fstream>
 #include <sstream>
@@ -34,6 +37,10 @@ class TTestForm : public TTaskForm {
       : TTaskForm(manager), Caption(caption) {
     auto* menu = menuBar()->addMenu(QStringLiteral("Window"));
     menu->setObjectName(QStringLiteral("WindowMenu"));
+    menuBar()
+        ->addMenu(QStringLiteral("Options"))
+        ->addAction(QStringLiteral("Font"))
+        ->setObjectName(QStringLiteral("mFont"));
     addToolBar(QStringLiteral("Tools"))->setObjectName(QStringLiteral("ToolBar"));
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     Edit = new QLineEdit(this);
@@ -314,6 +321,25 @@ TEST_F(ManagerFormTest, BarsFollowTheirFlagsAndTheFont) {
 
   manager->SetFontSize(16);
   EXPECT_EQ(window->statusBar()->height(), 42);
+  delete window;
+}
+
+TEST_F(ManagerFormTest, AFontChosenIsWrittenAtOnce) {
+  auto manager = NewManager();
+  auto* window = new TTestForm(*manager);
+  window->show();
+  // The font dialog's answer: 21 points, OK.
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    QFont font = dialog->currentFont();
+    font.setPointSize(21);
+    dialog->setCurrentFont(font);
+    dialog->accept();
+  });
+  window->findChild<QAction*>(QStringLiteral("mFont"))->trigger();
+  EXPECT_EQ(manager->FontSize(), 21);
+  EXPECT_NE(ReadAll(File_).find("FontSize=21"), std::string::npos) << ReadAll(File_);
   delete window;
 }
 
