@@ -220,11 +220,11 @@ TEST_F(SearchIndex, AFolderFileChangedDuringABatchDropsThatBatch) {
     test::TDbxFileBuilder builder(folder);
     const char* words[] = {"alpha", "bravo", "charlie", "delta"};
     for (std::uint32_t i = 0; i < 4; ++i)
-      builder.AddMessage(i + 1,
-                         test::MessageText("ann@example.org", "bob@example.org", "Note",
-                                           "Tue, 07 Jun 2005 08:09:10 +0000",
-                                           std::string(words[i]) + tag),
-                         0, 0);
+      builder.AddMessage(
+          i + 1,
+          test::MessageText("ann@example.org", "bob@example.org", "Note",
+                            "Tue, 07 Jun 2005 08:09:10 +0000", std::string(words[i]) + tag),
+          0, 0);
     builder.Finish();
   };
   write("");
