@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
   long long stored = 0;
   for (std::int32_t i = 0; i < items.Count(); ++i) stored += items.ItemAt(i)->Size;
   const long long count = items.Count();
-  std::printf("%lld %lld %lld %lld %lld %lld\n", count, static_cast<long long>(info.st_size), gained,
-              stored, count ? (gained - stored) / count : 0,
+  std::printf("%lld %lld %lld %lld %lld %lld\n", count, static_cast<long long>(info.st_size),
+              gained, stored, count ? (gained - stored) / count : 0,
               count ? (anonymous - stored) / count : 0);
   return 0;
 }
