@@ -225,9 +225,10 @@ struct TMesgItems::TSortJob {
   std::vector<TObject*> Changed;  // repositioned since: their keys were read before
   std::vector<TSyncItem*> Held;   // left since, each with a reference of the job's
   std::mutex Mutex;
-  bool Done = false;             // under Mutex, as the two below
-  bool Failed = false;           // the sort raised: the list is sorted at once instead
-  std::vector<TObject*> Sorted;  // the snapshot in Order
+  bool Done = false;                       // under Mutex, as the two below
+  bool Failed = false;                     // the sort raised: the list is sorted at once instead
+  std::vector<TObject*> Sorted;            // the snapshot in Order
+  std::vector<TSharedSubjectKey> Dropped;  // the worker's to free
 };
 
 TMesgItems::~TMesgItems() {
@@ -250,6 +251,7 @@ void TMesgItems::Clear() {
   EndSortJob();
   TVirtItems::Clear();
   DropHeads();
+  DroppedKeys_.clear();
   ShownOrder_.reset();
   UpdateKeysSubjects();
   Loaded_.clear();
@@ -315,8 +317,11 @@ void TMesgItems::SetSortOrder(TMesgSortOrder order) {
   // still in compare unkeyed subjects directly).
   if (Order_.UsesSubject()) return;
   for (std::int32_t i = 0; i < RawCount(); ++i)
-    if (auto* item = static_cast<TMesgItem*>(RawItems(i))) item->DropSubjectKey();
+    if (auto* item = static_cast<TMesgItem*>(RawItems(i)); item && item->SubjectKey())
+      DroppedKeys_.push_back(item->TakeSubjectKey());
   for (const auto& item : Loaded_) item->DropSubjectKey();
+  // A list too short for a worker's sort frees them here.
+  if (RawCount() < kBackgroundSortFrom) DroppedKeys_.clear();
 }
 
 void TMesgItems::UpdateKeysSubjects() {
@@ -369,13 +374,18 @@ void TMesgItems::Resort() {
   {
     TWriteLock write(Lock());
     EndSortJob();
-    if (background) SortJob_ = job = std::make_shared<TSortJob>(Order_);
+    if (background) {
+      SortJob_ = job = std::make_shared<TSortJob>(Order_);
+      job->Dropped = std::move(DroppedKeys_);
+    }
+    DroppedKeys_.clear();
   }
   if (job) {
     try {
       // One worker at a time: a new one first waits for the one it
       // supersedes, which stops at its next check.
       SortThread_ = std::jthread([this, job, previous = std::move(SortThread_)]() mutable {
+        job->Dropped.clear();
         if (previous.joinable()) previous.join();
         RunSortJob(*job);
       });

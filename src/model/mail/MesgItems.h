@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "model/VirtItems.h"
@@ -111,6 +112,7 @@ class TMesgItem : public TVirtItem {
   void UpdateSubjectKeyUnlisted();
 
   void DropSubjectKey() { SubjectKey_ = {}; }
+  TSharedSubjectKey TakeSubjectKey() { return std::exchange(SubjectKey_, {}); }
 
   enum : std::size_t {
     kSubject,
@@ -312,8 +314,11 @@ class TMesgItems : public TVirtItems {
   TMesgOrder Order_;          // SortOrder_'s comparison
   // The order the list is still in, until a re-sort: under the write lock.
   std::optional<TMesgOrder> ShownOrder_;
-  std::shared_ptr<TSortJob> SortJob_;     // under the write lock
-  std::jthread SortThread_;               // main thread only
+  std::shared_ptr<TSortJob> SortJob_;  // under the write lock
+  std::jthread SortThread_;            // main thread only
+  // Keys an order without subjects left, freed by the next sort's worker:
+  // freeing a million takes the window half a second. Under the write lock.
+  std::vector<TSharedSubjectKey> DroppedKeys_;
   std::atomic<bool> KeysSubjects_{true};  // see KeysSubjects(); read unlocked
   // Atomic: Recount rewrites them under the read lock, which two readers
   // may hold at once.
