@@ -350,6 +350,7 @@ void TMesgItems::Sort() {
   TWriteLock write(Lock());
   EndSortJob();  // this order replaces whatever a worker would swap in
   DropHeads();
+  DroppedKeys_.clear();  // no worker comes to free them
   ShownOrder_.reset();
   UpdateKeysSubjects();
   if (RawCount() < 2) return;
