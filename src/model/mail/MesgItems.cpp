@@ -225,10 +225,9 @@ struct TMesgItems::TSortJob {
   std::vector<TObject*> Changed;  // repositioned since: their keys were read before
   std::vector<TSyncItem*> Held;   // left since, each with a reference of the job's
   std::mutex Mutex;
-  bool Done = false;                       // under Mutex, as the two below
-  bool Failed = false;                     // the sort raised: the list is sorted at once instead
-  std::vector<TObject*> Sorted;            // the snapshot in Order
-  std::vector<TSharedSubjectKey> Dropped;  // the worker's to free
+  bool Done = false;             // under Mutex, as the two below
+  bool Failed = false;           // the sort raised: the list is sorted at once instead
+  std::vector<TObject*> Sorted;  // the snapshot in Order
 };
 
 TMesgItems::~TMesgItems() {
@@ -251,7 +250,6 @@ void TMesgItems::Clear() {
   EndSortJob();
   TVirtItems::Clear();
   DropHeads();
-  DroppedKeys_.clear();
   ShownOrder_.reset();
   UpdateKeysSubjects();
   Loaded_.clear();
@@ -316,12 +314,15 @@ void TMesgItems::SetSortOrder(TMesgSortOrder order) {
   // them again (until the re-sort, merges by a subject order the list is
   // still in compare unkeyed subjects directly).
   if (Order_.UsesSubject()) return;
-  for (std::int32_t i = 0; i < RawCount(); ++i)
-    if (auto* item = static_cast<TMesgItem*>(RawItems(i)); item && item->SubjectKey())
-      DroppedKeys_.push_back(item->TakeSubjectKey());
   for (const auto& item : Loaded_) item->DropSubjectKey();
-  // A list too short for a worker's sort frees them here.
-  if (RawCount() < kBackgroundSortFrom) DroppedKeys_.clear();
+  // A long list's are left to its re-sort, whose worker takes them as it
+  // reads the items: visiting a million items here holds up the window.
+  if (RawCount() < kBackgroundSortFrom) DropSubjectKeys();
+}
+
+void TMesgItems::DropSubjectKeys() {
+  for (std::int32_t i = 0; i < RawCount(); ++i)
+    if (auto* item = static_cast<TMesgItem*>(RawItems(i))) item->DropSubjectKey();
 }
 
 void TMesgItems::UpdateKeysSubjects() {
@@ -350,7 +351,7 @@ void TMesgItems::Sort() {
   TWriteLock write(Lock());
   EndSortJob();  // this order replaces whatever a worker would swap in
   DropHeads();
-  DroppedKeys_.clear();  // no worker comes to free them
+  if (!Order_.UsesSubject()) DropSubjectKeys();
   ShownOrder_.reset();
   UpdateKeysSubjects();
   if (RawCount() < 2) return;
@@ -375,18 +376,13 @@ void TMesgItems::Resort() {
   {
     TWriteLock write(Lock());
     EndSortJob();
-    if (background) {
-      SortJob_ = job = std::make_shared<TSortJob>(Order_);
-      job->Dropped = std::move(DroppedKeys_);
-    }
-    DroppedKeys_.clear();
+    if (background) SortJob_ = job = std::make_shared<TSortJob>(Order_);
   }
   if (job) {
     try {
       // One worker at a time: a new one first waits for the one it
       // supersedes, which stops at its next check.
       SortThread_ = std::jthread([this, job, previous = std::move(SortThread_)]() mutable {
-        job->Dropped.clear();
         if (previous.joinable()) previous.join();
         RunSortJob(*job);
       });
@@ -420,10 +416,28 @@ void TMesgItems::RunSortJob(TSortJob& job) {
     const std::size_t n = snapshot.size();
     TMesgSortKeys keys(job.Order, n);
     for (std::size_t begin = 0; begin < n; begin += kSortSlice) {
+      const std::size_t end = std::min(n, begin + kSortSlice);
+      std::vector<TSharedSubjectKey> dropped;  // freed after the locks
       TReadLock read(Lock());
       if (job.Cancelled) return;
-      for (std::size_t i = begin; i < std::min(n, begin + kSortSlice); ++i)
-        keys.Read(i, static_cast<const TMesgItem&>(*snapshot[i]));
+      bool keyed = false;
+      for (std::size_t i = begin; i < end; ++i) {
+        const auto& item = static_cast<const TMesgItem&>(*snapshot[i]);
+        keys.Read(i, item);
+        keyed = keyed || item.SubjectKey();
+      }
+      // An order without subjects takes the items' subject keys here, so
+      // that they are freed off the lock and off the window's thread;
+      // unless an order set since compares subjects again.
+      if (!keyed || job.Order.UsesSubject()) continue;
+      TWriteLock write(Lock());
+      // Waiting for it set the read lock aside: the job may have ended
+      // and let go of the items it held.
+      if (job.Cancelled) return;
+      if (Order_.UsesSubject()) continue;
+      for (std::size_t i = begin; i < end; ++i)
+        if (auto& item = static_cast<TMesgItem&>(*snapshot[i]); item.SubjectKey())
+          dropped.push_back(item.TakeSubjectKey());
     }
     keys.Make(&job.Cancelled);
     KeepSubjectKeys(job, snapshot, keys);

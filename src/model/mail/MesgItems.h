@@ -280,6 +280,8 @@ class TMesgItems : public TVirtItems {
   // The order the list's items are in, which merges follow.
   const TMesgOrder& ListOrder() const { return ShownOrder_ ? *ShownOrder_ : Order_; }
   void UpdateKeysSubjects();
+  // Frees every item's subject key; under the write lock.
+  void DropSubjectKeys();
 
   void CountInserted(std::int32_t count);
   // Makes the stale subject keys of all items, on two threads for many;
@@ -314,11 +316,8 @@ class TMesgItems : public TVirtItems {
   TMesgOrder Order_;          // SortOrder_'s comparison
   // The order the list is still in, until a re-sort: under the write lock.
   std::optional<TMesgOrder> ShownOrder_;
-  std::shared_ptr<TSortJob> SortJob_;  // under the write lock
-  std::jthread SortThread_;            // main thread only
-  // Keys an order without subjects left, freed by the next sort's worker:
-  // freeing a million takes the window half a second. Under the write lock.
-  std::vector<TSharedSubjectKey> DroppedKeys_;
+  std::shared_ptr<TSortJob> SortJob_;     // under the write lock
+  std::jthread SortThread_;               // main thread only
   std::atomic<bool> KeysSubjects_{true};  // see KeysSubjects(); read unlocked
   // Atomic: Recount rewrites them under the read lock, which two readers
   // may hold at once.
