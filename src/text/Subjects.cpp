@@ -80,7 +80,7 @@ void StripSubject(std::u16string_view subject, std::int32_t& replies, std::int64
     kept.reserve(rest.size());
     for (const char16_t c : rest) {
       kept.push_back(c);
-      if (kept.size() >= 3 && kept.compare(kept.size() - 3, 3, u"re:") == 0) {
+      if (c == u':' && kept.size() >= 3 && kept.compare(kept.size() - 3, 3, u"re:") == 0) {
         kept.resize(kept.size() - 3);
         ++replies;
       }
@@ -92,14 +92,13 @@ void StripSubject(std::u16string_view subject, std::int32_t& replies, std::int64
 
 std::u16string LowerWide(std::u16string_view text) {
   if (text.empty()) return {};
-  // ASCII lowers to ASCII by the same rules, without ICU.
-  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 128; })) {
-    std::u16string out(text);
-    for (char16_t& c : out)
-      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return out;
-  }
   std::u16string out(text.size(), u'\0');
+  // ASCII lowers to ASCII by the same rules, without ICU.
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] < 128; ++i)
+    out[i] =
+        text[i] >= u'A' && text[i] <= u'Z' ? static_cast<char16_t>(text[i] - u'A' + u'a') : text[i];
+  if (i == text.size()) return out;
   for (;;) {
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length = u_strToLower(out.data(), static_cast<int32_t>(out.size()), text.data(),
