@@ -385,8 +385,9 @@ bool TVirtualDrop::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   // Another program is told of a copy: a move of its files is carried out
-  // here, so it never deletes a file the copier left out.
-  drop.setDropAction(offer.Own ? drop.proposedAction() : Qt::CopyAction);
+  // here, so it never deletes a file the copier left out. Own messages read
+  // back from their files are copied too: the source must keep them.
+  drop.setDropAction(planned.Own ? drop.proposedAction() : Qt::CopyAction);
   drop.accept();
   if (type != QEvent::Drop) return true;
   // The copier runs after the drop has been answered: the other program's

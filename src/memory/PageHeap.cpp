@@ -164,7 +164,7 @@ bool TPageHeap::CommitGroups(std::size_t first, std::size_t count) noexcept {
 
 void TPageHeap::DecommitGroup(std::size_t group) noexcept {
   void* address = PageAddress(group * kPagesPerGroup);
-  madvise(address, kGroupSize, MADV_DONTNEED);
+  // Its pages gave their memory back as they were freed.
   mprotect(address, kGroupSize, PROT_NONE);
   Committed_[group] = 0;
 }
@@ -173,6 +173,10 @@ void TPageHeap::FreePages(void* address, std::size_t count) noexcept {
   std::lock_guard guard(Lock_);
   const std::size_t first = PageIndex(address);
   if (first >= PageCount_ || count > PageCount_ - first) return;
+  // A free page of a group that stays committed would keep its memory until
+  // the whole group is free, which in a long list's heap may be never: the
+  // system takes the memory back now and maps zeros on the next touch.
+  madvise(address, count * kPageSize, MADV_DONTNEED);
   for (std::size_t page = first; page < first + count; ++page) {
     Classes_[page] = pcFree;
     std::uint8_t& byte = Used_[page / 8];

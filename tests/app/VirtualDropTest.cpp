@@ -426,6 +426,34 @@ TEST_F(VirtualDrop, ADragIsTakenOnlyByAListWhoseStoreTakesDrops) {
   EXPECT_FALSE(enter(*readOnly));
 }
 
+// The drag source removes its messages when told of a move. Messages whose
+// texts are kept only in their files are read from there as a copy, which
+// a cancel may cut short: the drop must then say copy, or the source would
+// drop messages the target never got.
+TEST_F(VirtualDrop, AMoveOfOwnMessagesIsAnsweredAsTheDropCarriesItOut) {
+  const struct {
+    std::size_t Count;
+    Qt::DropAction Answer;
+  } cases[] = {{2, Qt::MoveAction}, {TVirtualDrop::kWriteOnWorkerFrom, Qt::CopyAction}};
+  for (const auto& c : cases) {
+    std::vector<std::string> subjects;
+    for (std::size_t i = 0; i < c.Count; ++i) subjects.push_back("m" + std::to_string(i));
+    auto source = MemoryList(subjects);
+    auto target = MemoryList({});
+    std::vector<int> rows(subjects.size());
+    std::iota(rows.begin(), rows.end(), 0);
+    Select(*source, rows);
+    source->Copy();
+    // Shift proposes a move.
+    QDragEnterEvent event(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction,
+                          QApplication::clipboard()->mimeData(), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(event.proposedAction(), Qt::MoveAction);
+    QCoreApplication::sendEvent(target->viewport(), &event);
+    EXPECT_TRUE(event.isAccepted()) << c.Count;
+    EXPECT_EQ(event.dropAction(), c.Answer) << c.Count;
+  }
+}
+
 // The messages written out for other programs stay while a paste may read
 // them, and go with the service at exit.
 TEST_F(VirtualDrop, TheFilesWrittenForADragGoAtExit) {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "memory/MemoryAssertion.h"
 #include "memory/PageHeap.h"
 
@@ -105,6 +108,26 @@ TEST(PageHeap, ReturningTheLastPageOfAGroupDecommitsIt) {
   // Decommitted memory comes back zeroed.
   ASSERT_EQ(heap.AllocPages(1, pcBig), p);
   EXPECT_EQ(p[0] | p[kPage - 1], 0);
+}
+
+// A group in which any page stays in use is never decommitted; a long-lived
+// list's heap then held every page it had ever freed.
+TEST(PageHeap, AFreedPageGivesItsMemoryBackWhileItsGroupStaysCommitted) {
+  TPageHeap heap;
+  ASSERT_TRUE(heap.InitPageHeap(2));
+  auto* kept = static_cast<unsigned char*>(heap.AllocPages(1, pcBig));
+  auto* freed = static_cast<unsigned char*>(heap.AllocPages(1, pcBig));
+  ASSERT_NE(freed, nullptr);
+  std::memset(kept, 0xAA, kPage);
+  std::memset(freed, 0xFF, kPage);
+  heap.FreePages(freed, 1);
+  EXPECT_EQ(heap.CommittedGroupCount(), 1u);
+  std::vector<unsigned char> resident(kPage / static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
+  ASSERT_EQ(mincore(freed, kPage, resident.data()), 0);
+  for (const unsigned char r : resident) EXPECT_EQ(r & 1, 0);
+  EXPECT_EQ(kept[0] & kept[kPage - 1], 0xAA);
+  ASSERT_EQ(heap.AllocPages(1, pcBig), freed);
+  EXPECT_EQ(freed[0] | freed[kPage - 1], 0);
 }
 
 TEST(PageHeap, HintFollowsTakenAndReturnedPages) {

@@ -1,12 +1,11 @@
 #pragma once
-// A fixed number of texts in one allocation: their end offsets, then their
+// A fixed number of texts in one allocation: their lengths, then their
 // bytes back to back. A message list holds a million items; seven strings
 // of their own cost each item seven objects and as many allocations.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -29,30 +28,40 @@ class TPackedTexts {
 
   std::string_view Get(std::size_t i) const {
     if (!Block_) return {};
-    const std::uint32_t begin = i == 0 ? 0 : End(i - 1);
-    return std::string_view(Block_.get() + kHeader + begin, End(i) - begin);
+    const char* at = Block_.get();
+    std::size_t begin = 0, size = 0;
+    for (std::size_t k = 0; k < N; ++k) {
+      const std::size_t length = ReadLength(at);
+      if (k < i) begin += length;
+      if (k == i) size = length;
+    }
+    return std::string_view(at + begin, size);
   }
   TTexts All() const {
     TTexts texts;
-    for (std::size_t i = 0; i < N; ++i) texts[i] = Get(i);
+    if (!Block_) return texts;
+    const char* at = Block_.get();
+    std::array<std::size_t, N> lengths;
+    for (std::size_t& length : lengths) length = ReadLength(at);
+    for (std::size_t i = 0; i < N; ++i) {
+      texts[i] = std::string_view(at, lengths[i]);
+      at += lengths[i];
+    }
     return texts;
   }
   // The texts may lie in this object's own block.
   void Assign(const TTexts& texts) {
     std::size_t total = 0;
-    for (const std::string_view text : texts) total += text.size();
-    if (total == 0) {
+    for (const std::string_view text : texts) total += LengthBytes(text.size()) + text.size();
+    if (total == N) {  // a length byte each, and no text
       Block_.reset();
       return;
     }
     if (total > UINT32_MAX) throw std::length_error("TPackedTexts");
-    std::unique_ptr<char[]> block(new char[kHeader + total]);
-    std::uint32_t end = 0;
-    for (std::size_t i = 0; i < N; ++i) {
-      texts[i].copy(block.get() + kHeader + end, texts[i].size());
-      end += static_cast<std::uint32_t>(texts[i].size());
-      std::memcpy(block.get() + i * sizeof(std::uint32_t), &end, sizeof end);
-    }
+    std::unique_ptr<char[]> block(new char[total]);
+    char* at = block.get();
+    for (const std::string_view text : texts) WriteLength(at, text.size());
+    for (const std::string_view text : texts) at += text.copy(at, text.size());
     Block_ = std::move(block);
   }
   void Set(std::size_t i, std::string_view text) {
@@ -63,11 +72,25 @@ class TPackedTexts {
   void Clear() { Block_.reset(); }
 
  private:
-  static constexpr std::size_t kHeader = N * sizeof(std::uint32_t);
-  std::uint32_t End(std::size_t i) const {
-    std::uint32_t end;
-    std::memcpy(&end, Block_.get() + i * sizeof end, sizeof end);
-    return end;
+  // Lengths take seven bits a byte, the high bit marking that more follow:
+  // most fields are shorter than 128 bytes, so the lengths of an item take
+  // about seven bytes instead of 28.
+  static std::size_t LengthBytes(std::size_t length) {
+    std::size_t bytes = 1;
+    for (; length >= 0x80; length >>= 7) ++bytes;
+    return bytes;
+  }
+  static void WriteLength(char*& at, std::size_t length) {
+    for (; length >= 0x80; length >>= 7) *at++ = static_cast<char>((length & 0x7F) | 0x80);
+    *at++ = static_cast<char>(length);
+  }
+  static std::size_t ReadLength(const char*& at) {
+    std::size_t length = 0;
+    for (unsigned shift = 0;; shift += 7) {
+      const auto byte = static_cast<unsigned char>(*at++);
+      length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+      if (byte < 0x80) return length;
+    }
   }
 
   // Nil while every text is empty.
