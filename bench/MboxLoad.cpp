@@ -2,7 +2,10 @@
 // holds, for bench/mbox-timings.sh:
 //   bench_mbox_load FILE.mbox
 // Prints: messages, file bytes, resident bytes gained by the load, the
-// bytes of the stored texts, and the overhead per message beyond its text.
+// bytes of the stored texts, the overhead per message beyond its text, and
+// that overhead in anonymous memory alone: the resident bytes also count
+// the libraries' pages that the load touches for the first time (about
+// 1.3 MB, whatever the mailbox's size), a cost per process, not per message.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +23,13 @@ long long ResidentBytes() {
   long long pages = 0, resident = 0;
   statm >> pages >> resident;
   return resident * sysconf(_SC_PAGESIZE);
+}
+
+long long AnonymousBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("RssAnon:", 0) == 0) return std::stoll(line.substr(8)) * 1024;  // in kB
+  return 0;
 }
 
 }  // namespace
@@ -46,13 +56,16 @@ int main(int argc, char** argv) {
     first.AddFromStream(stream);
   }
   const long long before = ResidentBytes();
+  const long long anonymousBefore = AnonymousBytes();
   quenby::TMemMesgItems items;
   quenby::LoadMailbox(items, argv[1]);
   const long long gained = ResidentBytes() - before;
+  const long long anonymous = AnonymousBytes() - anonymousBefore;
   long long stored = 0;
   for (std::int32_t i = 0; i < items.Count(); ++i) stored += items.ItemAt(i)->Size;
   const long long count = items.Count();
-  std::printf("%lld %lld %lld %lld %lld\n", count, static_cast<long long>(info.st_size), gained,
-              stored, count ? (gained - stored) / count : 0);
+  std::printf("%lld %lld %lld %lld %lld %lld\n", count, static_cast<long long>(info.st_size),
+              gained, stored, count ? (gained - stored) / count : 0,
+              count ? (anonymous - stored) / count : 0);
   return 0;
 }

@@ -37,7 +37,7 @@ read -r grep grep_cpu < <(best none bash -c 'grep -c "^From " "$1" | cat' grep "
 
 counted() { "$@" "$file" | cut -d' ' -f1; }
 peak() { /usr/bin/time -f %M -o "$work/rss" "$@" "$file" >/dev/null && echo $(($(cat "$work/rss") / 1024)); }
-read -r loaded _ gained stored overhead < <("$load" "$file")
+read -r loaded _ gained stored overhead anonymous < <("$load" "$file")
 
 mb=$(echo "scale=1; $bytes / 1000000" | bc)
 # Times below the clock's 10 ms give no rate.
@@ -51,4 +51,4 @@ echo "gmime mbox:    ${gmime}s (cpu ${gmime_cpu}s), $(rate "$gmime") MB/s, $(rat
 echo "python mbox:   ${python}s (cpu ${python_cpu}s), $(rate "$python") MB/s, $(ratio "$python")x quenby, $(counted python3 bench/mbox-python.py) messages, peak $(peak python3 bench/mbox-python.py) MB"
 echo "grep -c:       ${grep}s, $(rate "$grep") MB/s, $(ratio "$grep")x quenby, $(counted grep -c '^From ') separators"
 echo "memory:        $((gained / 1000000)) MB resident after the load ($(echo "scale=2; $gained / $bytes" | bc)x the file)," \
-  "$((stored / 1000000)) MB of texts, $overhead bytes a message beyond its text"
+  "$((stored / 1000000)) MB of texts, $overhead bytes a message beyond its text ($anonymous in anonymous memory)"

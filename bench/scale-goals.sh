@@ -28,7 +28,7 @@ source bench/best.sh
 none() { :; }
 peak() { /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null && cat "$work/rss"; }
 
-read -r _ _ _ _ mbox_bytes < <("$build/bench/bench_mbox_load" "$mbox")
+read -r _ _ _ _ mbox_bytes mbox_anonymous < <("$build/bench/bench_mbox_load" "$mbox")
 "$build/bench/bench_dbx_generate" "$work/Bench.dbx" "$dbx_count" "$corpus"/eml/mime4j/*.msg >/dev/null
 dbx_bytes=$("$build/bench/bench_oe_load" "$work/Bench.dbx" | sed -n 's/^resident memory: \([0-9]*\) bytes.*/\1/p')
 rm -f "$work/Bench.dbx"
@@ -48,7 +48,8 @@ list_peak=$(peak "$quenby" list "$mbox")
 
 ratio() { echo "scale=2; $1 / $2" | bc; }
 printf '%-58s %s\n' "Figure" "Measured"
-printf '%-58s %s\n' "Bytes a message beyond its text, mailbox list" "$mbox_bytes"
+printf '%-58s %s (anonymous memory %s)\n' "Bytes a message beyond its text, mailbox list" \
+  "$mbox_bytes" "$mbox_anonymous"
 printf '%-58s %s\n' "Resident bytes a message, $dbx_count-message .dbx list" "$dbx_bytes"
 printf '%-58s %s s / %s s\n' "Re-sort 1,000,000 by date / by subject (main thread CPU)" \
   "$(sort_cpu BM_ResortByDateSent)" "$(sort_cpu BM_ResortBySubject/)"

@@ -108,7 +108,26 @@ void TVirtualListView::ChangeRowFilter(const std::function<void(TRowFilter&)>& c
   std::int32_t row = current ? RowOfIndex(Items_->IndexOf(current.get())) : -1;
   if (row < 0 && !key.empty()) row = RowOfKey(key);
   if (row < 0 && Count() > 0) row = 0;
-  SetItemIndex(row);
+  if (row >= 0 && current && current.get() == CurrentItem() &&
+      ItemAtRow(row).get() == current.get()) {
+    // The item shown stays: it is selected at its new row without a word,
+    // so that the pane does not read it again (a search's every batch of
+    // hits comes here).
+    const QModelIndex index = Model()->index(row, 0);
+    {
+      const QSignalBlocker quiet(selectionModel());
+      selectionModel()->setCurrentIndex(
+          index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    {
+      std::lock_guard guard(ViewLock_);
+      CurrentIndex_ = row;
+    }
+    scrollTo(index);
+    viewport()->update();
+  } else {
+    SetItemIndex(row);
+  }
   if (row < 0) {
     // No row is left to show: the pane lets go of the item it shows.
     {

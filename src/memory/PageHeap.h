@@ -3,7 +3,8 @@
 // page records which heap owns it, so a heap releases a block by looking only
 // at the page that holds it, and any address can be tested for belonging to
 // the allocator. Memory is committed in groups of 8 pages (512 KB) when the
-// first page of a group is taken and decommitted when its last one returns.
+// first page of a group is taken and decommitted when its last one returns;
+// a page returned before then gives its memory back to the system at once.
 
 #include <cstddef>
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "search/IndexedMesg.h"
 #include "search/SqliteDb.h"
 #include "settings/Options.h"
+#include "stores/MesgOeItems.h"
 
 namespace quenby {
 namespace {
@@ -306,6 +307,8 @@ TIndexUpdate TSearchIndex::Update(TMesgItems& items, const TIndexProgress& progr
   std::int32_t done = 0;
   while (done < total && !result.Stopped) {
     TTransaction transaction(*Db_);
+    TFolderReadBatch reads;
+    TIndexUpdate batch;
     for (const std::int32_t end = std::min(total, done + std::max(1, progress.BatchSize));
          done < end; ++done) {
       if (progress.Stopped && progress.Stopped()) {
@@ -319,10 +322,16 @@ TIndexUpdate TSearchIndex::Update(TMesgItems& items, const TIndexProgress& progr
         continue;  // unreadable now (a file gone meanwhile): tried again next time
       }
       writer.Write(entry, IndexedText(entry.Subject, message));
-      ++(entry.Stored ? result.Changed : result.Added);
+      ++(entry.Stored ? batch.Changed : batch.Added);
     }
+    // A folder file changed under the batch: its texts may be other
+    // messages'. The batch is rolled back and the rest left for the next
+    // update, after the list has read the file again.
+    if (!reads.Close()) break;
     writer.Flush();
     transaction.Commit();
+    result.Added += batch.Added;
+    result.Changed += batch.Changed;
     if (progress.OnProgress) progress.OnProgress(done, total);
   }
   return result;

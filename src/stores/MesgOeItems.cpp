@@ -39,11 +39,12 @@ void TOeTextFile::Open() {
   File_.OpenFile(Path_);
 }
 
-void TOeTextFile::ReadMessage(std::int64_t bodyOffset, TStream& stream, bool headersOnly) {
+void TOeTextFile::ReadMessage(std::int64_t bodyOffset, TStream& stream, bool headersOnly,
+                              bool deferCheck) {
   TFastMemoryStream text(16384);
   {
     std::lock_guard guard(Lock_);
-    ReadChecked(bodyOffset, text, headersOnly, INT64_MAX);
+    ReadChecked(bodyOffset, text, headersOnly, INT64_MAX, deferCheck);
   }
   text.SaveToStream(stream);
 }
@@ -64,16 +65,25 @@ TMessageStart TOeTextFile::ReadStart(std::int64_t bodyOffset, std::int64_t atLea
 }
 
 std::int64_t TOeTextFile::ReadChecked(std::int64_t bodyOffset, TFastMemoryStream& text,
-                                      bool headersOnly, std::int64_t limit) {
+                                      bool headersOnly, std::int64_t limit, bool deferCheck) {
   // Checked before the read (a closed file would be reopened by name) and
   // after it (the file may change meanwhile); only then is the text given.
-  Changed_ = Changed_ || File_.ChangedSinceOpen();
+  // A deferred check still refuses a closed file: the open one keeps
+  // reading the file the load saw, whatever the name names by now.
+  Changed_ = Changed_ || (deferCheck ? !File_.IsOpen() : File_.ChangedSinceOpen());
   if (Changed_) throw EFolderFileChanged(Path_);
   text.Clear();
   const std::int64_t headerSize = File_.ReadMessage(bodyOffset, &text, headersOnly, limit);
+  if (deferCheck) return headerSize;
   Changed_ = File_.ChangedSinceOpen();
   if (Changed_) throw EFolderFileChanged(Path_);
   return headerSize;
+}
+
+bool TOeTextFile::CheckUnchanged() {
+  std::lock_guard guard(Lock_);
+  Changed_ = Changed_ || File_.ChangedSinceOpen();
+  return !Changed_;
 }
 
 bool TOeTextFile::TakeChangeReport() {
@@ -132,9 +142,45 @@ void TMesgOeItem::SaveToStream(TStream& stream) const {
   if (Info_) ReadText(stream, false);
 }
 
+namespace {
+thread_local TFolderReadBatch* tReadBatch = nullptr;
+}  // namespace
+
+TFolderReadBatch::TFolderReadBatch() : Outer_(tReadBatch) {
+  tReadBatch = this;
+}
+
+TFolderReadBatch::~TFolderReadBatch() {
+  tReadBatch = Outer_;
+}
+
+TFolderReadBatch* TFolderReadBatch::Current() {
+  return tReadBatch;
+}
+
+void TFolderReadBatch::Note(const std::shared_ptr<TOeTextFile>& file, TMesgOeItems* owner) {
+  for (const TRead& read : Reads_)
+    if (read.File == file) return;
+  Reads_.push_back({file, owner});
+}
+
+bool TFolderReadBatch::Close() {
+  bool unchanged = true;
+  for (const TRead& read : Reads_) {
+    if (read.File->CheckUnchanged()) continue;
+    unchanged = false;
+    if (read.File->TakeChangeReport()) read.Owner->FolderFileChanged(read.File->Path());
+  }
+  Reads_.clear();
+  return unchanged;
+}
+
 void TMesgOeItem::ReadText(TStream& stream, bool headersOnly) const {
+  TFolderReadBatch* const batch = TFolderReadBatch::Current();
+  // Noted before the read: a read that raises belongs to the batch too.
+  if (batch) batch->Note(File_, static_cast<TMesgOeItems*>(Owner()));
   try {
-    File_->ReadMessage(Info_->BodyOffset, stream, headersOnly);
+    File_->ReadMessage(Info_->BodyOffset, stream, headersOnly, batch != nullptr);
   } catch (const EFolderFileChanged&) {
     if (File_->TakeChangeReport())
       static_cast<TMesgOeItems*>(Owner())->FolderFileChanged(File_->Path());

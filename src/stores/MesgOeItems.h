@@ -40,10 +40,16 @@ class TOeTextFile {
   const std::string& Path() const noexcept { return Path_; }
   // Opens the file as the load sees it; raises the "cannot open" error.
   void Open();
-  void ReadMessage(std::int64_t bodyOffset, TStream& stream, bool headersOnly);
+  // deferCheck: the change check after the read is left to CheckUnchanged,
+  // which a caller of many reads makes once for all of them.
+  void ReadMessage(std::int64_t bodyOffset, TStream& stream, bool headersOnly,
+                   bool deferCheck = false);
   // The message's first bytes through its header block, at least atLeast
   // of them: one read for most messages.
   TMessageStart ReadStart(std::int64_t bodyOffset, std::int64_t atLeast);
+  // False when the file changed on disk since it was opened; every read
+  // from then on raises.
+  bool CheckUnchanged();
   // True once, for the first read that found the file changed.
   bool TakeChangeReport();
   // What the reads skipped since the last call.
@@ -54,7 +60,7 @@ class TOeTextFile {
   // EFolderFileChanged when the file changed before or during the read.
   // Returns what TOEFile::ReadMessage returns.
   std::int64_t ReadChecked(std::int64_t bodyOffset, TFastMemoryStream& text, bool headersOnly,
-                           std::int64_t limit);
+                           std::int64_t limit, bool deferCheck = false);
 
   const std::string Path_;
   std::mutex Lock_;  // the reader keeps a window of the file
@@ -64,6 +70,37 @@ class TOeTextFile {
 };
 
 class TMesgOeItems;
+
+// While it lives, the message texts its thread reads from folder files skip
+// their own two checks that the file is unchanged; Close checks each file
+// read meanwhile once. A reader of many texts (the search index) then makes
+// one check per batch of texts, not two per text. The lists read from must
+// outlive it.
+class TFolderReadBatch {
+ public:
+  TFolderReadBatch();
+  ~TFolderReadBatch();
+  TFolderReadBatch(const TFolderReadBatch&) = delete;
+  TFolderReadBatch& operator=(const TFolderReadBatch&) = delete;
+
+  // False when a folder file read in the batch changed on disk since its
+  // list's load: a text read may then be another message's, and the batch's
+  // texts must be dropped. The change is reported to the list as a failed
+  // read reports it. The batch goes on with no file noted.
+  bool Close();
+
+ private:
+  friend class TMesgOeItem;
+  static TFolderReadBatch* Current();
+  void Note(const std::shared_ptr<TOeTextFile>& file, TMesgOeItems* owner);
+
+  struct TRead {
+    std::shared_ptr<TOeTextFile> File;
+    TMesgOeItems* Owner;
+  };
+  std::vector<TRead> Reads_;  // one for each file, mostly one in all
+  TFolderReadBatch* const Outer_;
+};
 
 class TMesgOeItem : public TMesgItem {
  public:

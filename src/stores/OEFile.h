@@ -55,6 +55,7 @@ class TOEFile {
   // True when the file is not open or is no longer the one opened: its
   // inode, size or modification time differ, or it is gone.
   bool ChangedSinceOpen() const { return !File_.IsOpen() || File_.ChangedOnDisk(); }
+  bool IsOpen() const { return File_.IsOpen(); }
 
   // Reports every record in tree order (nothing when ItemCount() < 1).
   void ReadTree();

@@ -66,6 +66,44 @@ void AppendCrLf(std::string_view text, std::string& out) {
   }
 }
 
+bool IsTokenChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '+' ||
+         c == '_';
+}
+
+// True when the Content-* lines leave no doubt that GMime would read the
+// body as one text entity whose content is the body's bytes as they are:
+// at most one text/* type naming no file, an identity transfer encoding,
+// no disposition. Anything else or unusual is left to GMime; a message of
+// this kind, most mail, then skips its whole object tree.
+bool IsVerbatimTextEntity(const THeaderLines& headers) {
+  bool typed = false, encoded = false;
+  for (const THeaderLine& line : headers) {
+    if (line.Name.size() < 8 || !SameAscii(std::string_view(line.Name).substr(0, 8), "Content-"))
+      continue;
+    if (SameAscii(line.Name, "Content-Type")) {
+      const std::string value = Lower(line.Value);
+      // "name" also finds filename= and RFC 2231's name*= forms.
+      if (typed || value.find("name") != std::string::npos) return false;
+      typed = true;
+      const std::string_view type = Trim(std::string_view(value).substr(0, value.find(';')));
+      if (type.size() <= 5 || type.substr(0, 5) != "text/" ||
+          !std::all_of(type.begin() + 5, type.end(), IsTokenChar))
+        return false;
+    } else if (SameAscii(line.Name, "Content-Transfer-Encoding")) {
+      const std::string value = Lower(Trim(line.Value));
+      if (encoded || (value != "7bit" && value != "8bit" && value != "binary")) return false;
+      encoded = true;
+    } else if (!SameAscii(line.Name, "Content-Length") &&
+               !SameAscii(line.Name, "Content-Language") &&
+               !SameAscii(line.Name, "Content-Description") &&
+               !SameAscii(line.Name, "Content-ID")) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string SafeFileName(std::string_view name) {
@@ -124,6 +162,10 @@ void TMimeMessage::Parse(std::string_view bytes, bool headersOnly, const std::st
   const std::size_t bodyStart = Headers_.Parse(bytes);
   if (headersOnly) return;
   RawBody_ = bytes.substr(bodyStart);
+  if (IsVerbatimTextEntity(Headers_)) {
+    Body_ = SplitLines(RawBody_);
+    return;
+  }
   const std::string charset = CharSet();
   gmime_detail::TParsedBody parsed = gmime_detail::ParseBody(
       Headers_, RawBody_, charset.empty() ? LegacyCodePage() : charset, path);

@@ -473,6 +473,40 @@ TEST(VirtualListView, AReorderUnderAFilterKeepsTheSelectedHit) {
   EXPECT_EQ(view.SelCount(), 1);
 }
 
+// A search's hits grow batch by batch: a new set of hits that keeps the
+// shown item must not announce it again (the pane would read it anew each
+// time); one without it moves to the first hit and announces that.
+TEST(VirtualListView, ANewFilterAnnouncesTheCurrentItemOnlyWhenItChanges) {
+  TIntView view;
+  AddColumns(view, 1);
+  view.show();
+  LoadOnWorker(view.Ints(), Keys(20), 20);
+  ASSERT_TRUE(WaitFor([&] { return view.Count() == 20; }));
+  view.SetRowFilter({"k7", "k12"});
+  view.SetItemIndex(0);
+  ASSERT_EQ(view.SelectedKey(), "k7");
+  std::vector<std::string> shown;
+  view.OnSelectItem = [&](TVirtItem* item) { shown.push_back(item->GetKey()); };
+  struct TCase {
+    std::unordered_set<std::string> Keys;
+    std::vector<std::string> Shown;  // announced, in all
+    std::string Selected;
+    std::int32_t Row;
+  } cases[] = {
+      {{"k3", "k7", "k12"}, {}, "k7", 1},  // a hit above: same item, next row
+      {{"k7"}, {}, "k7", 0},
+      {{"k3", "k12"}, {"k3"}, "k3", 0},  // gone: the first hit instead
+  };
+  for (const TCase& c : cases) {
+    view.SetRowFilter(c.Keys);
+    EXPECT_EQ(shown, c.Shown);
+    EXPECT_EQ(view.ItemIndex(), c.Row);
+    EXPECT_EQ(view.SelCount(), 1);
+    EXPECT_EQ(view.SelectedKey(), c.Selected);
+    EXPECT_EQ(view.CurrentItem(), view.ItemAtRow(c.Row).get());
+  }
+}
+
 TEST(VirtualListView, AFilterWithoutHitsShowsNoRowsAndANewCollectionEndsIt) {
   TIntView view;
   AddColumns(view, 1);

@@ -3,10 +3,12 @@
 
 #include <filesystem>
 
+#include "DbxWriter.h"
 #include "SearchFixture.h"
 #include "search/SearchIndex.h"
 #include "search/SqliteDb.h"
 #include "stores/MesgFiles.h"
+#include "stores/MesgOeItems.h"
 
 namespace quenby {
 namespace {
@@ -206,6 +208,49 @@ TEST_F(SearchIndex, ADamagedOrForeignIndexFileIsSetAsideAndRebuilt) {
     EXPECT_EQ(Sorted(index.UpdateAndFind(*Load(), ParseSearchQuery("report"))),
               (Keys{"a.eml", "b.eml"}));
   }
+}
+
+// Texts of a .dbx folder are checked against the file once per batch: a
+// file rewritten in the middle of a batch must leave nothing of that batch
+// in the index (its texts may be other messages' now), and the next update
+// of the file as it is now indexes every message.
+TEST_F(SearchIndex, AFolderFileChangedDuringABatchDropsThatBatch) {
+  const std::string folder = Store / "Inbox.dbx";
+  const auto write = [&](const std::string& tag) {
+    test::TDbxFileBuilder builder(folder);
+    const char* words[] = {"alpha", "bravo", "charlie", "delta"};
+    for (std::uint32_t i = 0; i < 4; ++i)
+      builder.AddMessage(
+          i + 1,
+          test::MessageText("ann@example.org", "bob@example.org", "Note",
+                            "Tue, 07 Jun 2005 08:09:10 +0000", std::string(words[i]) + tag),
+          0, 0);
+    builder.Finish();
+  };
+  write("");
+  TMesgOeItems items;
+  items.ReadFile(folder);
+  ASSERT_EQ(items.Count(), 4);
+  TIndexProgress progress;
+  progress.BatchSize = 2;
+  int asked = 0;
+  // Asked before each message: the fourth is read from the rewritten file.
+  progress.Stopped = [&] {
+    if (++asked == 4) write(" rewritten");
+    return false;
+  };
+  TSearchIndex index(folder, IndexFile());
+  const TIndexUpdate update = index.Update(items, progress);
+  EXPECT_EQ(update.Added, 2);
+  EXPECT_FALSE(update.Stopped);
+  EXPECT_EQ(Sorted(index.Find(ParseSearchQuery("alpha OR bravo"))), (Keys{"1", "2"}));
+  EXPECT_EQ(index.Find(ParseSearchQuery("charlie OR delta OR rewritten")), Keys{});
+
+  TMesgOeItems reread;
+  reread.ReadFile(folder);
+  const TIndexUpdate next = index.Update(reread);
+  EXPECT_EQ(next.Added + next.Changed, 4);
+  EXPECT_EQ(Sorted(index.Find(ParseSearchQuery("rewritten"))), (Keys{"1", "2", "3", "4"}));
 }
 
 }  // namespace

@@ -123,6 +123,7 @@ TMesgItems* TMesgItem::MesgOwner() const {
 
 void TMesgItem::ClearFields() {
   Texts_.Clear();
+  DropSubjectKey();
   Size = 0;
   DateSent = 0;
   DateReceived = 0;

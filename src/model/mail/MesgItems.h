@@ -56,8 +56,11 @@ class TMesgItem : public TVirtItem {
   std::string_view MsgId() const { return Texts_.Get(kMsgId); }  // else the "Thread-Id" header
   std::string_view References() const { return Texts_.Get(kReferences); }
   // Each setter copies all texts into a new block; FillFromMessage sets them
-  // at once.
-  void SetSubject(std::string_view text) { Texts_.Set(kSubject, text); }
+  // at once. A new subject drops the subject key.
+  void SetSubject(std::string_view text) {
+    Texts_.Set(kSubject, text);
+    DropSubjectKey();
+  }
   void SetFromRealName(std::string_view text) { Texts_.Set(kFromRealName, text); }
   void SetToRealName(std::string_view text) { Texts_.Set(kToRealName, text); }
   void SetFromEMail(std::string_view text) { Texts_.Set(kFromEMail, text); }
@@ -87,8 +90,8 @@ class TMesgItem : public TVirtItem {
   // store that sets Subject itself calls this before AddSorted, so that the
   // key is not made under the list's write lock.
   void UpdateSubjectKey();
-  // Nil until a key was made, and again once the list no longer orders by
-  // subject.
+  // Nil until a key was made, and again once Subject changes or the list no
+  // longer orders by subject.
   const TSharedSubjectKey* SubjectKey() const { return SubjectKey_ ? &SubjectKey_ : nullptr; }
 
   // The name, without extension, under which the message is saved or
@@ -106,8 +109,9 @@ class TMesgItem : public TVirtItem {
   friend class TMesgItems;
   friend class TMesgSortKeys;
   void SetSubjectKey(TSharedSubjectKey key) { SubjectKey_ = std::move(key); }
-  // Whether the key is missing or was made from another Subject.
-  bool SubjectKeyStale() const { return !SubjectKey_.MadeFrom(Subject()); }
+  // Whether the key is missing: whatever changes Subject drops it, so a key
+  // there is the current subject's.
+  bool SubjectKeyStale() const { return !SubjectKey_; }
   // UpdateSubjectKey for an item no list holds yet: without the lock.
   void UpdateSubjectKeyUnlisted();
 

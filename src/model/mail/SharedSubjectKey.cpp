@@ -1,7 +1,6 @@
 #include "model/mail/SharedSubjectKey.h"
 
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -17,7 +16,7 @@ TSharedSubjectKey TSharedSubjectKey::Of(std::string_view subject) {
   const auto restSize = static_cast<std::uint32_t>(key.Rest.size());
   void* memory = ::operator new(sizeof(TBlock) + restSize);
   TSharedSubjectKey shared;
-  shared.Block_ = new (memory) TBlock{key, std::hash<std::string_view>{}(subject), {1}, restSize};
+  shared.Block_ = new (memory) TBlock{key, {1}, restSize};
   std::memcpy(static_cast<void*>(shared.Block_ + 1), key.Rest.data(), restSize);
   return shared;
 }
@@ -33,10 +32,6 @@ TSharedSubjectKey::~TSharedSubjectKey() {
     Block_->~TBlock();
     ::operator delete(Block_);
   }
-}
-
-bool TSharedSubjectKey::MadeFrom(std::string_view subject) const {
-  return Block_ && Block_->Hash == std::hash<std::string_view>{}(subject);
 }
 
 }  // namespace quenby

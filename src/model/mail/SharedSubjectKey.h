@@ -35,14 +35,11 @@ class TSharedSubjectKey {
   std::string_view Rest() const {
     return {reinterpret_cast<const char*>(Block_ + 1), Block_->RestSize};
   }
-  // Whether the key was made from subject; false without a key.
-  bool MadeFrom(std::string_view subject) const;
 
  private:
   // The rest's bytes follow the block.
   struct TBlock {
     TSubjectKeyFields Fields;
-    std::size_t Hash;  // of the subject the key was made from
     std::atomic<std::uint32_t> Refs{1};
     std::uint32_t RestSize;
   };

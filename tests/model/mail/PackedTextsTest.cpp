@@ -13,8 +13,8 @@ using TThree = TPackedTexts<3>;
 // Lengths at the edges of one, two and three length bytes, in every place.
 TEST(PackedTexts, TextsOfEveryLengthReadBackInTheirPlaces) {
   const std::vector<std::array<std::size_t, 3>> cases = {
-      {0, 0, 1},       {127, 0, 128},   {128, 127, 0},         {16383, 16384, 1},
-      {0, 70000, 127}, {16384, 0, 0},   {2, 200000, 16383}};
+      {0, 0, 1},       {127, 0, 128}, {128, 127, 0},     {16383, 16384, 1},
+      {0, 70000, 127}, {16384, 0, 0}, {2, 200000, 16383}};
   for (const auto& lengths : cases) {
     std::array<std::string, 3> owned;
     TThree::TTexts texts;
