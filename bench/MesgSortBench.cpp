@@ -82,6 +82,19 @@ void BM_ResortByDateSent(benchmark::State& state) {
 }
 BENCHMARK(BM_ResortByDateSent)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// Making the subject keys alone, as a re-sort by subject does for a list
+// that had none.
+void BM_SubjectKeys(benchmark::State& state) {
+  std::mt19937 rng(7);
+  std::vector<std::string> subjects(static_cast<std::size_t>(state.range(0)));
+  for (std::string& subject : subjects) subject = RandomSubject(rng);
+  for (auto _ : state)
+    for (const std::string& subject : subjects)
+      benchmark::DoNotOptimize(TSharedSubjectKey::Of(subject));
+  state.SetLabel(std::to_string(subjects.size()) + " subjects");
+}
+BENCHMARK(BM_SubjectKeys)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // The same resort comparing with CompareSubjects on every call, as
 // without the per-item key.
 class TUnkeyedItems : public TMesgItems {

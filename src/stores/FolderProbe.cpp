@@ -35,7 +35,7 @@ struct TFolderProbe::TShared {
 };
 
 TFolderProbe::TFolderProbe(std::chrono::milliseconds limit)
-    : Limit_(limit), Shared_(std::make_shared<TShared>()) {
+    : Limit(limit), Shared_(std::make_shared<TShared>()) {
   IsFolderCall = StatIsFolder;
   ListCall = [](const std::string& folder) { return quenby::ListSubfolders(folder); };
 }
@@ -96,7 +96,7 @@ std::optional<std::vector<std::string>> TFolderProbe::Run(char kind, const std::
     if (onLate) onLate(key.substr(1));
   }).detach();
   std::unique_lock lock(Shared_->Mutex);
-  if (Shared_->Cond.wait_for(lock, Limit_, [&] { return look->Done; })) return look->Result;
+  if (Shared_->Cond.wait_for(lock, Limit, [&] { return look->Done; })) return look->Result;
   Shared_->Running[key] = look;
   return std::nullopt;
 }

@@ -32,6 +32,9 @@ class TFolderProbe {
   // before the first look.
   std::function<void(const std::string& path)> OnLate;
 
+  // How long a look is waited for; tests on a loaded machine raise it.
+  std::chrono::milliseconds Limit;
+
   // The calls made on the threads; tests replace them.
   std::function<bool(const std::string&)> IsFolderCall;
   std::function<std::vector<std::string>(const std::string&)> ListCall;
@@ -41,7 +44,6 @@ class TFolderProbe {
   struct TShared;
   std::optional<std::vector<std::string>> Run(char kind, const std::string& path);
 
-  std::chrono::milliseconds Limit_;
   std::shared_ptr<TShared> Shared_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -118,8 +119,10 @@ class TAsciiKeys {
     for (char16_t c = 1; c < 128; ++c) {
       const std::string key = IcuKey(collator, std::u16string(1, c));
       const std::size_t at = key.find('\x01');
-      if (at != 0 && at != std::string::npos && key.compare(at, std::string::npos, levels[1]) == 0)
+      if (at != 0 && at <= kMaxPrimary && key.compare(at, std::string::npos, levels[1]) == 0) {
         Primaries_[c] = key.substr(0, at);
+        std::memcpy(PrimaryBytes_[c].data(), key.data(), at);
+      }
     }
     Levels_ = std::move(levels);
     std::u16string pair(2, u'\0');
@@ -183,17 +186,29 @@ class TAsciiKeys {
     Ranked_ = true;
   }
 
+  // Each primary is written as its eight bytes, a fixed-size copy, and the
+  // next one overwrites what lies beyond its length.
   std::string Rebuild(std::u16string_view text) const {
-    std::string key;
-    key.reserve(text.size() * 4 + Levels_[text.size()].size());
-    for (const char16_t c : text) key += Primaries_[c];
-    key += Levels_[text.size()];
+    const std::string& levels = Levels_[text.size()];
+    std::size_t size = levels.size();
+    for (const char16_t c : text) size += Primaries_[c].size();
+    std::string key(size + kMaxPrimary, '\0');
+    char* out = key.data();
+    for (const char16_t c : text) {
+      std::memcpy(out, PrimaryBytes_[c].data(), kMaxPrimary);
+      out += Primaries_[c].size();
+    }
+    std::memcpy(out, levels.data(), levels.size());
+    key.resize(size);
     return key;
   }
 
-  std::array<std::string, 128> Primaries_;  // empty: not rebuilt
-  std::vector<std::string> Levels_;         // by length; empty: nothing is rebuilt
-  std::array<std::uint8_t, 128> Ranks_{};   // by character, from 1
+  // A longer primary leaves its character to the collator.
+  static constexpr std::size_t kMaxPrimary = 8;
+  std::array<std::string, 128> Primaries_;                         // empty: not rebuilt
+  std::array<std::array<char, kMaxPrimary>, 128> PrimaryBytes_{};  // Primaries_, zero-padded
+  std::vector<std::string> Levels_;        // by length; empty: nothing is rebuilt
+  std::array<std::uint8_t, 128> Ranks_{};  // by character, from 1
   bool Ranked_ = false;
 };
 

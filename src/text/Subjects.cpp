@@ -30,10 +30,10 @@ std::int64_t DecimalOrMinusOne(std::u16string_view text) {
   return negative ? -value : value;
 }
 
-std::u16string TrimLeft(std::u16string text) {
+void TrimLeft(std::u16string& text) {
   std::size_t begin = 0;
   while (begin < text.size() && text[begin] <= u' ') ++begin;
-  return text.substr(begin);
+  text.erase(0, begin);
 }
 
 template <class T>
@@ -46,6 +46,7 @@ int ThreeWay(T a, T b) {
 void ExtractSubjectNumber(std::u16string_view subject, std::int64_t& number, std::u16string& rest) {
   rest = subject;
   number = 0;
+  if (rest.find(u'[') == std::u16string::npos) return;  // most subjects
   // nextClose[i]: the first "]" at or after i, so that a subject full of "["
   // costs linear time.
   std::vector<std::size_t> nextClose(rest.size() + 2, std::u16string::npos);
@@ -68,33 +69,36 @@ void ExtractSubjectNumber(std::u16string_view subject, std::int64_t& number, std
 void StripSubject(std::u16string_view subject, std::int32_t& replies, std::int64_t& number,
                   std::u16string& rest) {
   ExtractSubjectNumber(subject, number, rest);
-  // Deleting the first "re:" until none is left, in one pass: "re:" cannot
-  // overlap itself, so removing each one as soon as the kept text ends in it
-  // gives the same text and count (a deletion may join a new "re:", as in
-  // "rre:e:", and that one goes too).
-  std::u16string kept;
-  kept.reserve(rest.size());
   replies = 0;
-  for (const char16_t c : rest) {
-    kept.push_back(c);
-    if (kept.size() >= 3 && kept.compare(kept.size() - 3, 3, u"re:") == 0) {
-      kept.resize(kept.size() - 3);
-      ++replies;
+  // Without a "re:" no deletion can ever start: rest stays as it is.
+  if (rest.find(u"re:") != std::u16string::npos) {
+    // Deleting the first "re:" until none is left, in one pass: "re:" cannot
+    // overlap itself, so removing each one as soon as the kept text ends in it
+    // gives the same text and count (a deletion may join a new "re:", as in
+    // "rre:e:", and that one goes too).
+    std::u16string kept;
+    kept.reserve(rest.size());
+    for (const char16_t c : rest) {
+      kept.push_back(c);
+      if (c == u':' && kept.size() >= 3 && kept.compare(kept.size() - 3, 3, u"re:") == 0) {
+        kept.resize(kept.size() - 3);
+        ++replies;
+      }
     }
+    rest = std::move(kept);
   }
-  rest = TrimLeft(std::move(kept));
+  TrimLeft(rest);
 }
 
 std::u16string LowerWide(std::u16string_view text) {
   if (text.empty()) return {};
-  // ASCII lowers to ASCII by the same rules, without ICU.
-  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 128; })) {
-    std::u16string out(text);
-    for (char16_t& c : out)
-      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return out;
-  }
   std::u16string out(text.size(), u'\0');
+  // ASCII lowers to ASCII by the same rules, without ICU.
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] < 128; ++i)
+    out[i] =
+        text[i] >= u'A' && text[i] <= u'Z' ? static_cast<char16_t>(text[i] - u'A' + u'a') : text[i];
+  if (i == text.size()) return out;
   for (;;) {
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length = u_strToLower(out.data(), static_cast<int32_t>(out.size()), text.data(),
@@ -145,7 +149,6 @@ TSubjectKey MakeSubjectKey(std::u16string_view subject) {
   std::u16string rest;
   StripSubject(lower, key.Replies, key.Number, rest);
   key.Rest = rest == lower ? std::move(whole) : CollationKey(rest);
-  key.Rest.shrink_to_fit();
   const auto head = CollationHead(rest);
   key.RestHead = head ? *head : KeyHead(key.Rest);
   return key;

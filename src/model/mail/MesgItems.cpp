@@ -315,9 +315,15 @@ void TMesgItems::SetSortOrder(TMesgSortOrder order) {
   // them again (until the re-sort, merges by a subject order the list is
   // still in compare unkeyed subjects directly).
   if (Order_.UsesSubject()) return;
+  for (const auto& item : Loaded_) item->DropSubjectKey();
+  // A long list's are left to its re-sort, whose worker takes them as it
+  // reads the items: visiting a million items here holds up the window.
+  if (RawCount() < kBackgroundSortFrom) DropSubjectKeys();
+}
+
+void TMesgItems::DropSubjectKeys() {
   for (std::int32_t i = 0; i < RawCount(); ++i)
     if (auto* item = static_cast<TMesgItem*>(RawItems(i))) item->DropSubjectKey();
-  for (const auto& item : Loaded_) item->DropSubjectKey();
 }
 
 void TMesgItems::UpdateKeysSubjects() {
@@ -346,6 +352,7 @@ void TMesgItems::Sort() {
   TWriteLock write(Lock());
   EndSortJob();  // this order replaces whatever a worker would swap in
   DropHeads();
+  if (!Order_.UsesSubject()) DropSubjectKeys();
   ShownOrder_.reset();
   UpdateKeysSubjects();
   if (RawCount() < 2) return;
@@ -410,10 +417,28 @@ void TMesgItems::RunSortJob(TSortJob& job) {
     const std::size_t n = snapshot.size();
     TMesgSortKeys keys(job.Order, n);
     for (std::size_t begin = 0; begin < n; begin += kSortSlice) {
+      const std::size_t end = std::min(n, begin + kSortSlice);
+      std::vector<TSharedSubjectKey> dropped;  // freed after the locks
       TReadLock read(Lock());
       if (job.Cancelled) return;
-      for (std::size_t i = begin; i < std::min(n, begin + kSortSlice); ++i)
-        keys.Read(i, static_cast<const TMesgItem&>(*snapshot[i]));
+      bool keyed = false;
+      for (std::size_t i = begin; i < end; ++i) {
+        const auto& item = static_cast<const TMesgItem&>(*snapshot[i]);
+        keys.Read(i, item);
+        keyed = keyed || item.SubjectKey();
+      }
+      // An order without subjects takes the items' subject keys here, so
+      // that they are freed off the lock and off the window's thread;
+      // unless an order set since compares subjects again.
+      if (!keyed || job.Order.UsesSubject()) continue;
+      TWriteLock write(Lock());
+      // Waiting for it set the read lock aside: the job may have ended
+      // and let go of the items it held.
+      if (job.Cancelled) return;
+      if (Order_.UsesSubject()) continue;
+      for (std::size_t i = begin; i < end; ++i)
+        if (auto& item = static_cast<TMesgItem&>(*snapshot[i]); item.SubjectKey())
+          dropped.push_back(item.TakeSubjectKey());
     }
     keys.Make(&job.Cancelled);
     KeepSubjectKeys(job, snapshot, keys);

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "model/VirtItems.h"
@@ -115,6 +116,7 @@ class TMesgItem : public TVirtItem {
   void UpdateSubjectKeyUnlisted();
 
   void DropSubjectKey() { SubjectKey_ = {}; }
+  TSharedSubjectKey TakeSubjectKey() { return std::exchange(SubjectKey_, {}); }
 
   enum : std::size_t {
     kSubject,
@@ -283,6 +285,8 @@ class TMesgItems : public TVirtItems {
   // The order the list's items are in, which merges follow.
   const TMesgOrder& ListOrder() const { return ShownOrder_ ? *ShownOrder_ : Order_; }
   void UpdateKeysSubjects();
+  // Frees every item's subject key; under the write lock.
+  void DropSubjectKeys();
 
   void CountInserted(std::int32_t count);
   // Makes the stale subject keys of all items, on two threads for many;

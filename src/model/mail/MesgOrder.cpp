@@ -232,9 +232,14 @@ void TMesgSortKeys::Make(const std::atomic<bool>* cancelled) {
     for (std::size_t i = begin; i < end; ++i) {
       if ((i & 1023) == 0) CheckCancelled(cancelled);
       if (MadeSubject(i)) Subjects_[i] = TSharedSubjectKey::Of(SubjectTexts_[i]);
-      for (TField& field : Fields_)
-        if (IsNameColumn(field.Type)) field.Texts[i] = CollationKey(Utf8ToWide(field.Texts[i]));
       TEntry& entry = Entries_[i];
+      std::optional<TSortHead> nameHead;  // the first field's, when a name
+      for (TField& field : Fields_) {
+        if (!IsNameColumn(field.Type)) continue;
+        const std::u16string name = Utf8ToWide(field.Texts[i]);
+        field.Texts[i] = CollationKey(name);
+        if (&field == &Fields_.front()) nameHead = CollationHead(name);
+      }
       if (Fields_.empty()) continue;
       const TField& first = Fields_.front();
       if (first.Type == mcSubject) {
@@ -243,7 +248,11 @@ void TMesgSortKeys::Make(const std::atomic<bool>* cancelled) {
         entry.Prefixed = !Subject(i).Fields().Empty;
         if (entry.Prefixed) entry.Prefix = Subject(i).Fields().RestHead;
       } else if (!first.Texts.empty()) {
-        entry.Prefix = KeyHead(first.Texts[i]);
+        // Where a collation spends two bytes a character on a key, its
+        // first 15 bytes tell few names apart ("Sender 12", "Sender 3");
+        // the ranks of the first 16 characters tell most. Heads of the two
+        // kinds decide only against their own kind.
+        entry.Prefix = nameHead ? *nameHead : KeyHead(first.Texts[i]);
         entry.Prefixed = true;
       }
     }

@@ -174,6 +174,21 @@ TEST_F(BackgroundSort, KeysReplacedMidSortStayTheWorkers) {
   EXPECT_EQ(Items.ItemAt(0)->Subject(), "zzz changed");
 }
 
+// Keys are kept only while an order compares subjects: leaving one, a long
+// list's keys go with the worker's re-sort, not on the window's thread.
+TEST_F(BackgroundSort, AnOrderWithoutSubjectsLeavesNoKeys) {
+  Items.SetSortOrder({msSubject, false, {}});
+  Items.Sort();
+  ASSERT_NE(Items.ItemAt(0)->SubjectKey(), nullptr);
+  Items.SetSortOrder({msFrom, false, {}});
+  Items.Resort();
+  ASSERT_TRUE(Notices.WaitFor(1));
+  EXPECT_TRUE(Items.ApplySorted());
+  TReadLock read(Items.Lock());
+  for (std::int32_t i = 0; i < Items.Count(); ++i)
+    ASSERT_EQ(Items.ItemAt(i)->SubjectKey(), nullptr) << "row " << i;
+}
+
 // The worker is stopped and waited for; nothing it held leaks (ASan) or
 // races (TSan).
 TEST(BackgroundSortEnd, AListDestroyedMidSort) {

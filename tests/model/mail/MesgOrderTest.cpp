@@ -33,8 +33,9 @@ void FillItem(TTextMesgItem& item, int i) {
                                                      "status report of the weekend",
                                                      "Éclair",
                                                      "status report of the week two"};
-  static const std::vector<std::string> kNames = {"",           "Ann",   "ann", "Zoë Bright",
-                                                  "Zoe Bright", "Émile", "Bob"};
+  // The senders' keys share more than their first 15 bytes.
+  static const std::vector<std::string> kNames = {
+      "", "Ann", "ann", "Zoë Bright", "Zoe Bright", "Émile", "Bob", "sender 12", "sender 3"};
   static const std::vector<std::string> kAddresses = {"", "ann@x.org", "ANN@x.org",
                                                       "bob@example.org", "bob@example.net"};
   std::mt19937 rng(static_cast<std::uint32_t>(i));

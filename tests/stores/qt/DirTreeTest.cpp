@@ -22,6 +22,10 @@ class DirTree : public ::testing::Test {
  protected:
   void SetUp() override {
     LoadLanguage(QUENBY_SOURCE_DIR "/lang/english.ini");
+    // A look at a local folder must never miss its time limit here: on a
+    // loaded machine it would, and the tree would rightly treat the folder
+    // as one that does not answer.
+    Tree.Probe().Limit = 20s;
     Tree.ShowDrives();
     Tree.OnFolderChange = [this](TFolderTreeView*, const QString& path) {
       Changes.push_back(path.toStdString());
@@ -66,6 +70,7 @@ TEST_F(DirTree, SelectPathCreatesTheChainOrStopsAtTheNearestExistingParent) {
 TEST_F(DirTree, FoldersMadeOrRemovedOutsideFollowAfterTheSettleTime) {
   Make("top/old");
   Tree.SelectPath(Dir / "top");
+  ASSERT_NE(Tree.FindNode(Dir / "top"), nullptr);
   Tree.FindNode(Dir / "top")->setExpanded(true);
   ASSERT_EQ(ChildrenOf(Dir / "top"), std::set<std::string>{"old"});
 
@@ -120,6 +125,7 @@ TEST_F(DirTree, SubfolderIndicatorsComeFromTheWorkerAndTheTopNodeIsTheDesktop) {
   Make("level/full/sub");
   Make("level/empty");
   Tree.SelectPath(Dir / "level");
+  ASSERT_NE(Tree.FindNode(Dir / "level"), nullptr);
   Tree.FindNode(Dir / "level")->setExpanded(true);
   ASSERT_EQ(ChildrenOf(Dir / "level"), (std::set<std::string>{"empty", "full"}));
   EXPECT_TRUE(test::WaitFor([&] {
@@ -181,9 +187,13 @@ TEST_F(DirTree, AFolderThatDoesNotAnswerLeavesTheTreeWorking) {
     ~TReleaseAtEnd() { Gate->Release(); }
   } releaseAtEnd{gate};
 
-  // Expanding it and selecting into it come back without its answer.
+  // Expanding it and selecting into it come back without its answer. Each
+  // look at the share waits out the limit; once it is running, looks at it
+  // answer at once.
+  probe.Limit = 1s;
   Tree.LoadChildren(Tree.FindNode(Dir / "mnt/share"));
   Tree.SelectPath(Dir / "mnt/share/inbox");
+  probe.Limit = 20s;
   Tree.SelectPath(Dir / "mnt/local");
   EXPECT_EQ(Tree.SelectedPath(), Dir / "mnt/local/");
   EXPECT_EQ(Tree.FindNode(Dir / "mnt/share/inbox"), nullptr);
