@@ -158,7 +158,7 @@ void TExplorerSearch::StartIndexing(const TExplorerStore::TSearchSource& source)
   events.OnDone = [this, run](const TIndexUpdate& result, std::exception_ptr error) {
     auto* event = new TSearchEvent(run, 0, 0);
     event->Finished = true;
-    event->Whole = !result.Stopped && !error;
+    event->Whole = !result.Stopped && !result.Interrupted && !error;
     event->Error = error;
     PostEvent(this, event);
   };

@@ -327,7 +327,10 @@ TIndexUpdate TSearchIndex::Update(TMesgItems& items, const TIndexProgress& progr
     // A folder file changed under the batch: its texts may be other
     // messages'. The batch is rolled back and the rest left for the next
     // update, after the list has read the file again.
-    if (!reads.Close()) break;
+    if (!reads.Close()) {
+      result.Interrupted = true;
+      break;
+    }
     writer.Flush();
     transaction.Commit();
     result.Added += batch.Added;

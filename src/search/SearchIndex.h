@@ -39,6 +39,9 @@ struct TIndexUpdate {
   std::int32_t Removed = 0;
   std::int32_t Kept = 0;
   bool Stopped = false;
+  // The store changed under a batch: the rest waits for the next update,
+  // so the index is not whole although nobody stopped it.
+  bool Interrupted = false;
 };
 
 class TSearchIndex {

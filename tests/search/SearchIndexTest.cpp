@@ -243,6 +243,7 @@ TEST_F(SearchIndex, AFolderFileChangedDuringABatchDropsThatBatch) {
   const TIndexUpdate update = index.Update(items, progress);
   EXPECT_EQ(update.Added, 2);
   EXPECT_FALSE(update.Stopped);
+  EXPECT_TRUE(update.Interrupted);
   EXPECT_EQ(Sorted(index.Find(ParseSearchQuery("alpha OR bravo"))), (Keys{"1", "2"}));
   EXPECT_EQ(index.Find(ParseSearchQuery("charlie OR delta OR rewritten")), Keys{});
 
