@@ -146,11 +146,13 @@ class TAsciiKeys {
   }
 
   // CollationHead, for a text whose key the pieces rebuild.
-  std::optional<std::array<std::uint64_t, 2>> Head(std::u16string_view text) const {
+  std::optional<TCollationHead> Head(std::u16string_view text) const {
     if (!Ranked_ || !Rebuilds(text)) return std::nullopt;
-    std::array<std::uint64_t, 2> head{};
-    for (std::size_t i = 0; i < 16; ++i)
-      head[i / 8] = head[i / 8] << 8 | (i < text.size() ? Ranks_[text[i]] : 0);
+    TCollationHead head;
+    for (std::size_t i = 0; i < 16; ++i) {
+      head.Ranks[i / 8] = head.Ranks[i / 8] << 8 | (i < text.size() ? Ranks_[text[i]] : 0);
+      if (i < text.size()) head.KeyBytes += Primaries_[text[i]].size();
+    }
     return head;
   }
 
@@ -265,7 +267,7 @@ std::string CollationKey(std::u16string_view text) {
   return IcuKey(collator, text);
 }
 
-std::optional<std::array<std::uint64_t, 2>> CollationHead(std::u16string_view text) {
+std::optional<TCollationHead> CollationHead(std::u16string_view text) {
   if (!ThreadCollator()) return std::nullopt;
   return ThreadAsciiKeys()->Head(text);
 }
