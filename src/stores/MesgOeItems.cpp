@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "model/MultiReadSync.h"
+#include "model/ScopedValue.h"
 #include "platform/Errors.h"
 #include "platform/FileTimes.h"
 #include "platform/Paths.h"
@@ -235,17 +236,11 @@ void TMesgOeItems::ReadFile(const std::string& name, TExtThread* thread) {
     SetStatusText({});
   }
   TextFile_ = std::make_shared<TOeTextFile>(name);
-  Loading_ = true;
   const TProgressScope progress(*this);
   RecordsRead_ = 0;
-  Reader_ = thread;
-  struct TDone {
-    TMesgOeItems& Self;
-    ~TDone() {
-      Self.Loading_ = false;
-      Self.Reader_ = nullptr;
-    }
-  } done{*this};
+  // Both end before the progress is cleared.
+  const TScopedValue loading(Loading_, true);
+  const TScopedValue reader(Reader_, thread);
   OEFile_.ClearProblems();
   try {
     // The text file first: a change after it opens is noticed by its reads.
