@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -11,10 +12,10 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/LegacyCodePage.h"
+#include "search/IndexFeed.h"
 #include "search/IndexedMesg.h"
 #include "search/SqliteDb.h"
 #include "settings/Options.h"
-#include "stores/MesgOeItems.h"
 
 namespace quenby {
 namespace {
@@ -303,31 +304,37 @@ TIndexUpdate TSearchIndex::Update(TMesgItems& items, const TIndexProgress& progr
     transaction.Commit();
   }
   const auto total = static_cast<std::int32_t>(entries.size());
-  TMimeMessage message;
-  std::int32_t done = 0;
-  while (done < total && !result.Stopped) {
+  if (total == 0) return result;
+  TMimeMessage message;  // the feed's thread alone uses it
+  TIndexFeed feed(
+      total, progress.BatchSize,
+      [&entries, &message](std::int32_t i) -> std::optional<TIndexedText> {
+        const TEntry& entry = entries[static_cast<std::size_t>(i)];
+        try {
+          entry.Item->LoadMessage(message, false);
+        } catch (const EStreamError&) {
+          return std::nullopt;  // unreadable now (a file gone meanwhile): tried again next time
+        }
+        return IndexedText(entry.Subject, message);
+      },
+      progress.Stopped);
+  for (bool ended = false; !ended;) {
     TTransaction transaction(*Db_);
-    TFolderReadBatch reads;
     TIndexUpdate batch;
-    for (const std::int32_t end = std::min(total, done + std::max(1, progress.BatchSize));
-         done < end; ++done) {
-      if (progress.Stopped && progress.Stopped()) {
-        result.Stopped = true;
-        break;
+    TIndexFeed::TChunk chunk;
+    do {
+      chunk = feed.Next();
+      for (const TIndexFeed::TText& text : chunk.Texts) {
+        if (!text.Text) continue;
+        const TEntry& entry = entries[static_cast<std::size_t>(text.Mesg)];
+        writer.Write(entry, *text.Text);
+        ++(entry.Stored ? batch.Changed : batch.Added);
       }
-      const TEntry& entry = entries[static_cast<std::size_t>(done)];
-      try {
-        entry.Item->LoadMessage(message, false);
-      } catch (const EStreamError&) {
-        continue;  // unreadable now (a file gone meanwhile): tried again next time
-      }
-      writer.Write(entry, IndexedText(entry.Subject, message));
-      ++(entry.Stored ? batch.Changed : batch.Added);
-    }
+    } while (!chunk.BatchEnd);
     // A folder file changed under the batch: its texts may be other
     // messages'. The batch is rolled back and the rest left for the next
     // update, after the list has read the file again.
-    if (!reads.Close()) {
+    if (!chunk.Intact) {
       result.Interrupted = true;
       break;
     }
@@ -335,7 +342,9 @@ TIndexUpdate TSearchIndex::Update(TMesgItems& items, const TIndexProgress& progr
     transaction.Commit();
     result.Added += batch.Added;
     result.Changed += batch.Changed;
-    if (progress.OnProgress) progress.OnProgress(done, total);
+    result.Stopped = chunk.Stopped;
+    ended = chunk.Stopped || chunk.Done == total;
+    if (progress.OnProgress) progress.OnProgress(chunk.Done, total);
   }
   return result;
 }
