@@ -1,12 +1,15 @@
 #pragma once
-// The texts of the messages an index update writes, read and extracted on a
-// thread of their own: parsing and decoding on one core while SQLite writes
-// on the other. They are handed over in small chunks through a short
-// queue, so the reader stays a few chunks ahead and memory stays bounded.
+// The texts of the messages an index update writes, read and extracted on
+// threads of their own: parsing and decoding on some cores while SQLite
+// writes on another. Each reading thread takes whole batches in turn
+// (batch b goes to thread b mod n) and hands its texts over in small
+// chunks through a short queue of its own, so the readers stay a few
+// chunks ahead, memory stays bounded and the writer gets every batch in
+// order.
 //
-// The reader works in the update's batches: each batch of folder reads is
-// checked against the files at its end (TFolderReadBatch), and the chunk
-// that ends a batch says whether its texts still hold.
+// Each batch of folder reads is checked against the files at its end
+// (TFolderReadBatch), and the chunk that ends a batch says whether its
+// texts still hold.
 
 #include <condition_variable>
 #include <cstdint>
@@ -19,15 +22,18 @@
 #include <vector>
 
 #include "search/IndexedMesg.h"
+#include "text/MimeMessage.h"
 
 namespace quenby {
 
 class TIndexFeed {
  public:
   // The texts of message number i, or nothing when it cannot be read now.
-  using TRead = std::function<std::optional<TIndexedText>(std::int32_t i)>;
-  // Asked before each message is read; true ends the feed at the end of
-  // the batch under way. It may raise: Next raises it in turn.
+  // Called on several threads at once; scratch is the calling thread's own.
+  using TRead = std::function<std::optional<TIndexedText>(std::int32_t i, TMimeMessage& scratch)>;
+  // Asked before each message is read, on several threads at once; true
+  // ends the feed at the end of the batch under way. It may raise: Next
+  // raises it in turn, in the batches' order.
   using TStopped = std::function<bool()>;
 
   struct TText {
@@ -42,32 +48,41 @@ class TIndexFeed {
     std::int32_t Done = 0;  // at a batch's end: the messages looked at so far
   };
 
-  // Starts reading messages 0 .. total-1 on a thread that inherits the
-  // caller's priority.
-  TIndexFeed(std::int32_t total, std::int32_t batchSize, TRead read, TStopped stopped);
-  ~TIndexFeed();  // drops what is left and waits for the reader
+  // Starts reading messages 0 .. total-1 on the given number of threads,
+  // which inherit the caller's priority.
+  TIndexFeed(std::int32_t total, std::int32_t batchSize, int readers, TRead read, TStopped stopped);
+  ~TIndexFeed();  // drops what is left and waits for the readers
   TIndexFeed(const TIndexFeed&) = delete;
   TIndexFeed& operator=(const TIndexFeed&) = delete;
 
-  // The next chunk, waiting for it; raises what the reader raised. The
-  // feed ends with a batch's end that is stopped, not intact, or at the
-  // last message.
+  // The next chunk in message order, waiting for it; raises what its reader
+  // raised. The feed ends with a batch's end that is stopped, not intact,
+  // or at the last message.
   TChunk Next();
 
  private:
-  void Reading(std::int32_t total, std::int32_t batchSize);
-  // False when the consumer is gone.
-  bool Push(TChunk chunk);
+  struct TLane {
+    std::deque<TChunk> Queue;
+    std::exception_ptr Error;
+    bool Finished = false;
+    std::thread Thread;
+  };
 
-  TRead Read_;
-  TStopped Stopped_;
+  void Reading(TLane& lane, std::int32_t firstBatch);
+  // Ends the readers and waits for them.
+  void Drop();
+  // False when the consumer is gone.
+  bool Push(TLane& lane, TChunk chunk);
+
+  const std::int32_t Total_;
+  const std::int32_t BatchSize_;
+  const TRead Read_;
+  const TStopped Stopped_;
   std::mutex Mutex_;
   std::condition_variable Changed_;
-  std::deque<TChunk> Queue_;
-  std::exception_ptr Error_;
+  std::vector<TLane> Lanes_;
+  std::size_t Batch_ = 0;  // the batch Next takes from
   bool Dropped_ = false;   // the consumer is gone
-  bool Finished_ = false;  // the reader is done
-  std::thread Thread_;
 };
 
 }  // namespace quenby

@@ -1,9 +1,11 @@
 #include "search/SearchIndex.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -152,6 +154,14 @@ class TIndexWriter {
   TSqliteStatement AddRow_, DeleteRow_, AddText_;
   std::int64_t Orphans_, Saved_;
 };
+
+// Parsing a message (GMime's tree above all) costs more than writing its
+// terms: two readers keep the writer busy on two cores, more on a larger
+// machine, where the writer soon sets the pace.
+int DefaultReaders() {
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores - 1, 2, 4);
+}
 
 // A write-ahead log: a crash loses at most the batch under way, and the
 // next update redoes it. The larger cache keeps the index's merges in memory.
@@ -305,10 +315,9 @@ TIndexUpdate TSearchIndex::Update(TMesgItems& items, const TIndexProgress& progr
   }
   const auto total = static_cast<std::int32_t>(entries.size());
   if (total == 0) return result;
-  TMimeMessage message;  // the feed's thread alone uses it
   TIndexFeed feed(
-      total, progress.BatchSize,
-      [&entries, &message](std::int32_t i) -> std::optional<TIndexedText> {
+      total, progress.BatchSize, progress.Readers > 0 ? progress.Readers : DefaultReaders(),
+      [&entries](std::int32_t i, TMimeMessage& message) -> std::optional<TIndexedText> {
         const TEntry& entry = entries[static_cast<std::size_t>(i)];
         try {
           entry.Item->LoadMessage(message, false);

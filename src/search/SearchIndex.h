@@ -32,6 +32,9 @@ struct TIndexProgress {
   std::function<bool()> Stopped;
   // Messages read and written between two commits.
   std::int32_t BatchSize = 2000;
+  // Threads that read and extract the messages' texts; 0: as the machine's
+  // cores allow. One reads them in the store's order.
+  int Readers = 0;
 };
 
 struct TIndexUpdate {

@@ -18,11 +18,15 @@ TIndexedText Text(std::int32_t i) {
   return text;
 }
 
-TEST(IndexFeed, AReadErrorComesAfterTheTextsReadBeforeIt) {
-  constexpr std::int32_t kBatch = 100, kFailing = 150;
+// Texts come in the messages' order however many threads read them, and a
+// read error after them, at its batch.
+class IndexFeedReaders : public testing::TestWithParam<int> {};
+
+TEST_P(IndexFeedReaders, TextsComeInOrderAndAReadErrorAfterThoseBeforeIt) {
+  constexpr std::int32_t kBatch = 100, kFailing = 450;
   TIndexFeed feed(
-      1000, kBatch,
-      [](std::int32_t i) -> std::optional<TIndexedText> {
+      1000, kBatch, GetParam(),
+      [](std::int32_t i, TMimeMessage&) -> std::optional<TIndexedText> {
         if (i == kFailing) throw std::runtime_error("disk gone");
         return Text(i);
       },
@@ -38,33 +42,35 @@ TEST(IndexFeed, AReadErrorComesAfterTheTextsReadBeforeIt) {
         ++next;
       }
       if (chunk.BatchEnd) {
-        EXPECT_TRUE(chunk.Intact);
-        EXPECT_EQ(chunk.Done, kBatch);
         ++batchEnds;
+        EXPECT_TRUE(chunk.Intact);
+        EXPECT_EQ(chunk.Done, batchEnds * kBatch);
       }
     }
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "disk gone");
   }
-  EXPECT_EQ(batchEnds, 1);
+  EXPECT_EQ(batchEnds, 4);
   EXPECT_LE(next, kFailing);
-  EXPECT_GE(next, kBatch);
+  EXPECT_GE(next, 4 * kBatch);
 }
+
+INSTANTIATE_TEST_SUITE_P(IndexFeed, IndexFeedReaders, testing::Values(1, 3));
 
 TEST(IndexFeed, DroppedEarlyItStopsReadingAndEnds) {
   constexpr std::int32_t kTotal = 1'000'000;
   std::atomic<std::int32_t> reads{0};
   {
     TIndexFeed feed(
-        kTotal, 2000,
-        [&reads](std::int32_t i) -> std::optional<TIndexedText> {
+        kTotal, 2000, 2,
+        [&reads](std::int32_t i, TMimeMessage&) -> std::optional<TIndexedText> {
           ++reads;
           return Text(i);
         },
         nullptr);
     EXPECT_FALSE(feed.Next().Texts.empty());
   }
-  // The queue is short: the reader waited for the writer, then quit.
+  // The queues are short: the readers waited for the writer, then quit.
   EXPECT_LT(reads.load(), 2000);
 }
 

@@ -20,7 +20,7 @@ TEST(SearchIndexer, AStoppedRunKeepsItsBatchesAndTheNextGoesOn) {
   test::TTempDir store, cache;
   // Enough messages that the reader, a few chunks ahead of the writer, is
   // still short of the end when the stop comes.
-  constexpr int kBatch = 100, kMessages = kBatch * 10 + 50;
+  constexpr int kBatch = 100, kMessages = kBatch * 20 + 50;
   for (int i = 0; i < kMessages; ++i)
     test::WriteAll(
         store / ("m" + std::to_string(i) + ".eml"),
