@@ -31,7 +31,7 @@ struct TIndexProgress {
   // also raise, which keeps the batches committed before.
   std::function<bool()> Stopped;
   // Messages read and written between two commits.
-  std::int32_t BatchSize = 2000;
+  std::int32_t BatchSize = 5000;
   // Threads that read and extract the messages' texts; 0: as the machine's
   // cores allow. One reads them in the store's order.
   int Readers = 0;
