@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "stores/MesgOeItems.h"
+#include "model/mail/MesgReadBatch.h"
 
 namespace quenby {
 namespace {
@@ -65,7 +65,7 @@ void TIndexFeed::Reading(TLane& lane, std::int32_t firstBatch) {
   for (std::int64_t start = std::int64_t{firstBatch} * BatchSize_; start < Total_; start += step) {
     auto mesg = static_cast<std::int32_t>(start);
     const std::int32_t end = std::min<std::int64_t>(Total_, start + BatchSize_);
-    TFolderReadBatch reads;
+    TMesgReadBatch reads;
     TChunk chunk;
     for (; mesg < end; ++mesg) {
       if (Stopped_ && Stopped_()) {

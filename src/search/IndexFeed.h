@@ -8,7 +8,7 @@
 // order.
 //
 // Each batch of folder reads is checked against the files at its end
-// (TFolderReadBatch), and the chunk that ends a batch says whether its
+// (TMesgReadBatch), and the chunk that ends a batch says whether its
 // texts still hold.
 
 #include <condition_variable>
