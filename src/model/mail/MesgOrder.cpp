@@ -225,12 +225,12 @@ void TMesgSortKeys::Read(std::size_t i, const TMesgItem& item) {
     Subjects_[i] = *item.SubjectKey();
     return;
   }
-  std::call_once(MakesSubjects_, [this] {
+  if (SubjectTexts_.empty()) {
     SubjectTexts_.resize(Size());
     Made_.resize(Size());
-  });
+  }
   SubjectTexts_[i] = item.Subject();
-  Made_[i] = 1;
+  Made_[i] = true;
 }
 
 void TMesgSortKeys::Make(const std::atomic<bool>* cancelled) {

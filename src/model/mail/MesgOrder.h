@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -106,8 +105,7 @@ class TMesgSortKeys {
   TMesgSortKeys(const TMesgOrder& order, std::size_t n);
 
   std::size_t Size() const { return Entries_.size(); }
-  // Copies item i's fields; the caller holds the list's read lock. Two
-  // threads may read different items at once.
+  // Copies item i's fields; the caller holds the list's read lock.
   void Read(std::size_t i, const TMesgItem& item);
   // The collation and subject keys of what Read copied, off any lock; on
   // two threads for many. Raises ESortCancelled once cancelled turns true.
@@ -145,8 +143,7 @@ class TMesgSortKeys {
   bool UsesSubject_;
   std::vector<TSharedSubjectKey> Subjects_;  // by item
   std::vector<std::string> SubjectTexts_;    // subjects whose key Make makes
-  std::vector<std::uint8_t> Made_;           // by item: a key from SubjectTexts_
-  std::once_flag MakesSubjects_;             // sizes the two above, at the first stale key
+  std::vector<bool> Made_;                   // by item: a key from SubjectTexts_
 };
 
 }  // namespace quenby

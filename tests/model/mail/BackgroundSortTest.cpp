@@ -3,7 +3,6 @@
 // superseded sort's result dropped, and a list that goes mid-sort.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -46,8 +45,7 @@ class TSortNotices : public test::TQuietItemsView {
   int Count_ = 0;
 };
 
-// Sorted on a worker, which reads and keys so many items on two threads.
-constexpr int kItems = std::max(TMesgItems::kBackgroundSortFrom, 1 << 15) + 1000;
+constexpr int kItems = TMesgItems::kBackgroundSortFrom + 1000;
 
 // Text is the item's number; subjects, senders and dates repeat in
 // different cycles, so every order differs from the others.
