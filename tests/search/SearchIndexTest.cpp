@@ -234,6 +234,7 @@ TEST_F(SearchIndex, AFolderFileChangedDuringABatchDropsThatBatch) {
   ASSERT_EQ(items.Count(), 4);
   TIndexProgress progress;
   progress.BatchSize = 2;
+  progress.Readers = 1;  // the asks below then come in the messages' order
   int asked = 0;
   // Asked before each message: the fourth is read from the rewritten file.
   progress.Stopped = [&] {
@@ -293,6 +294,7 @@ TEST_F(SearchIndex, AStoppedUpdateHasIndexedTheStartOfTheFile) {
     TIndexProgress progress;
     progress.BatchSize = 2;
     int asked = 0;
+    progress.Readers = 1;  // asked in the messages' order
     progress.Stopped = [&] { return ++asked > 2; };
     std::filesystem::remove(IndexFile());
     TSearchIndex index(c.Path, IndexFile());
