@@ -430,7 +430,7 @@ void TTriForm::ShowSelected(TMesgItem* item) {
   if (!item || !Pane_ || (Speech_ && Speech_->SpeechHoldsPane())) return;
   if (ShowItemInPane(item, Pane_)) {
     item->MesgOwner()->Recount();
-    MesgList_->RedrawFocused();
+    MesgList_->MesgChanged(item);
     UpdateStatusBar();
   }
   UpdateActions();
