@@ -278,9 +278,8 @@ void TVirtualDrop::Paste(TMesgListView& target) {
   const QMimeData* data = QApplication::clipboard()->mimeData();
   if (!data) return;
   try {
-    TDropOffer offer = ReadDropOffer(*data, Serial_);
-    const TDropKind kind = Plan(target, offer, TDropAction::Copy);
-    Execute(target, kind, offer, [data] { return MessageData(*data); });
+    DropOffer(target, ReadDropOffer(*data, Serial_), TDropAction::Copy,
+              [data] { return MessageData(*data); });
   } catch (const EDropRefused&) {
     // A list that takes no pastes offers none.
   } catch (...) {

@@ -8,13 +8,13 @@
 
 #include "model/MultiReadSync.h"
 #include "model/mail/MesgItems.h"
+#include "model/mail/MesgReadBatch.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/LegacyCodePage.h"
 #include "search/IndexedMesg.h"
 #include "search/SqliteDb.h"
 #include "settings/Options.h"
-#include "stores/MesgOeItems.h"
 
 namespace quenby {
 namespace {
@@ -307,7 +307,7 @@ TIndexUpdate TSearchIndex::Update(TMesgItems& items, const TIndexProgress& progr
   std::int32_t done = 0;
   while (done < total && !result.Stopped) {
     TTransaction transaction(*Db_);
-    TFolderReadBatch reads;
+    TMesgReadBatch reads;
     TIndexUpdate batch;
     for (const std::int32_t end = std::min(total, done + std::max(1, progress.BatchSize));
          done < end; ++done) {

@@ -573,7 +573,8 @@ void TMesgItems::MergeOrdered(std::vector<TObject*>& batch) {
   }
   const std::vector<std::size_t> places =
       PlacesInOrder(batch.size(), Heads_.size(), [&](std::size_t k, std::size_t i) {
-        if (HeadsDecide(heads[k], Heads_[i])) return (heads[k] < Heads_[i]) != order.Inverted();
+        if (const int r = CompareHeads(heads[k], Heads_[i]); r != 0)
+          return (r < 0) != order.Inverted();
         return order.Compare(AsItem(batch[k]), AsItem(RawItems(static_cast<std::int32_t>(i)))) < 0;
       });
   InsertAtRaw(batch, places);

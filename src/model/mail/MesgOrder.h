@@ -41,8 +41,25 @@ class ESortCancelled : public std::runtime_error {
 
 class TMesgSortKeys;
 
-// Sixteen bytes of the first field an order compares, as two numbers.
-using TSortHead = std::array<std::uint64_t, 2>;
+// Sixteen bytes of the first field an order compares, as two numbers; for
+// a subject that is there, also the tail of its key and a part of its whole
+// key's hash, which tell apart most subjects that share their first words.
+struct TSortHead {
+  std::array<std::uint64_t, 2> Head{};
+  std::uint64_t Tail = 0;   // RestTail
+  std::uint32_t Whole = 0;  // the low bits of WholeHash
+  bool Tailed = false;
+};
+// The sign of two items' order when their heads decide it, else 0.
+inline int CompareHeads(const TSortHead& a, const TSortHead& b) {
+  if (HeadsDecide(a.Head, b.Head)) return a.Head < b.Head ? -1 : 1;
+  // Whole keys that differ make CompareSubjectKeys compare the rests.
+  if (a.Tailed && b.Tailed && a.Tail != b.Tail && a.Whole != b.Whole && a.Head == b.Head)
+    return a.Tail < b.Tail ? -1 : 1;
+  return 0;
+}
+// The head of a subject's key that is there.
+TSortHead SubjectHead(const TSharedSubjectKey& key);
 
 class TMesgOrder {
  public:
@@ -104,11 +121,11 @@ class TMesgSortKeys {
  private:
   friend class TMesgOrder;
   // One item as the sort sees it. Prefix, when Prefixed, is the head of the
-  // first field's key (KeyHead): two different heads decide without
-  // reading further. Index, the item's place before the sort, keeps equal
-  // items in their order.
+  // first field's key: where heads decide (CompareHeads), nothing further is
+  // read. Index, the item's place before the sort, keeps equal items in
+  // their order.
   struct TEntry {
-    std::array<std::uint64_t, 2> Prefix{};
+    TSortHead Prefix;
     double DateSent = 0;
     std::uint32_t Index = 0;
     bool Prefixed = false;
