@@ -202,7 +202,8 @@ void TMEditForm::AskOpenFile() {
   if (!Context_.Dialogs) return;
   const QString chosen = Context_.Dialogs->OpenFile(
       this, ToQString(CommonText(u"OpenFile")),
-      ToQString(FileDialogFilter({u"eml", u"msg", u"all"})), QString::fromStdString(FileName_));
+      ToQString(FileDialogFilter({u"eml", u"msg", u"all"})),
+      FileName_.empty() ? DefaultOpenFolder() : QString::fromStdString(FileName_));
   if (chosen.isEmpty() || !MayReplaceMesg()) return;
   const std::string path = chosen.toStdString();
   GuardedFileCall(path, [&] { LoadFile(path); });
