@@ -102,6 +102,10 @@ class TMesgItem : public TVirtItem {
   // Writes the stored message, byte for byte.
   virtual void SaveToStream(TStream& stream) const = 0;
   virtual void SaveToFile(const std::string& path) const;
+  // Where the text lies in the store's file (an offset), so that a reader
+  // of many texts goes through the file from start to end; 0 for a store
+  // without one file (a folder of message files). Fixed once listed.
+  virtual std::int64_t FilePlace() const { return 0; }
 
   TMesgItems* MesgOwner() const;
 
@@ -279,6 +283,10 @@ class TMesgItems : public TVirtItems {
   struct TSortJob;
   // On the worker thread.
   void RunSortJob(TSortJob& job);
+  // Reads the keys of snapshot[begin, end) under one read lock, and takes
+  // the subject keys of an order that has no use for them.
+  void ReadSortSlice(const TSortJob& job, const std::vector<TObject*>& snapshot,
+                     TMesgSortKeys& keys, std::size_t begin, std::size_t end);
   // The subject keys the job made go to the items, which keeps later
   // merges by subject fast.
   void KeepSubjectKeys(const TSortJob& job, const std::vector<TObject*>& snapshot,

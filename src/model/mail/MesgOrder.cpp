@@ -225,12 +225,12 @@ void TMesgSortKeys::Read(std::size_t i, const TMesgItem& item) {
     Subjects_[i] = *item.SubjectKey();
     return;
   }
-  if (SubjectTexts_.empty()) {
+  std::call_once(MakesSubjects_, [this] {
     SubjectTexts_.resize(Size());
     Made_.resize(Size());
-  }
+  });
   SubjectTexts_[i] = item.Subject();
-  Made_[i] = true;
+  Made_[i] = 1;
 }
 
 void TMesgSortKeys::Make(const std::atomic<bool>* cancelled) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -105,7 +106,8 @@ class TMesgSortKeys {
   TMesgSortKeys(const TMesgOrder& order, std::size_t n);
 
   std::size_t Size() const { return Entries_.size(); }
-  // Copies item i's fields; the caller holds the list's read lock.
+  // Copies item i's fields; the caller holds the list's read lock. Two
+  // threads may read different items at once.
   void Read(std::size_t i, const TMesgItem& item);
   // The collation and subject keys of what Read copied, off any lock; on
   // two threads for many. Raises ESortCancelled once cancelled turns true.
@@ -143,7 +145,8 @@ class TMesgSortKeys {
   bool UsesSubject_;
   std::vector<TSharedSubjectKey> Subjects_;  // by item
   std::vector<std::string> SubjectTexts_;    // subjects whose key Make makes
-  std::vector<bool> Made_;                   // by item: a key from SubjectTexts_
+  std::vector<std::uint8_t> Made_;           // by item: a key from SubjectTexts_
+  std::once_flag MakesSubjects_;             // sizes the two above, at the first stale key
 };
 
 }  // namespace quenby
