@@ -2,8 +2,9 @@
 # Whole-process timings of the search index on a large mailbox and a large
 # folder file: listing the store, building its index from nothing, bringing
 # an unchanged index up to date, the index's size, and single searches in it.
-# Ratios are of CPU time (user + system), which a loaded machine disturbs
-# less than the wall clock.
+# Ratios are given of the wall clock (the figure a user waits for; an index
+# build reads on several threads) and of CPU time (user + system), which a
+# loaded machine disturbs less.
 #   bench/search-timings.sh [MEGABYTES] [COUNT] [BUILD]   defaults: 120 100000 build/release
 # Needs the release build of quenby, bench_dbx_generate and bench_search_query;
 # the corpus is ../shared/corpus unless QUENBY_CORPUS names it.
@@ -49,8 +50,8 @@ measure() {
   index=$(find "$XDG_CACHE_HOME" -name '*.sqlite' -printf '%s\n' | head -1)
   echo "$(basename "$store"): $messages messages, $(echo "scale=1; $bytes / 1000000" | bc) MB"
   echo "  list:                ${list}s (cpu ${list_cpu}s)"
-  echo "  search, no index:    ${build}s (cpu ${build_cpu}s), $(ratio "$build_cpu" "$list_cpu")x the listing"
-  echo "  search, index as is: ${update}s (cpu ${update_cpu}s), $(ratio "$update_cpu" "$list_cpu")x the listing"
+  echo "  search, no index:    ${build}s (cpu ${build_cpu}s), $(ratio "$build" "$list")x the listing (cpu $(ratio "$build_cpu" "$list_cpu")x)"
+  echo "  search, index as is: ${update}s (cpu ${update_cpu}s), $(ratio "$update" "$list")x the listing (cpu $(ratio "$update_cpu" "$list_cpu")x)"
   echo "  index size:          $(echo "scale=1; $index / 1000000" | bc) MB, $(ratio "$index" "$bytes")x the store"
   "$query" "$store" "$@" | sed 's/^/  query /'
 }

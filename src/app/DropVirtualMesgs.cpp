@@ -15,6 +15,7 @@
 #include "controls/MessageForm.h"
 #include "controls/ThreadDialog.h"
 #include "model/FastMemoryStream.h"
+#include "model/ScopedValue.h"
 #include "model/mail/qt/MesgEvents.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -33,18 +34,6 @@ TDropAction ActionOf(Qt::DropAction action) {
     default: return TDropAction::Copy;
   }
 }
-
-// While set, no other drag, copy or paste starts.
-class TBusy {
- public:
-  explicit TBusy(bool& busy) : Busy_(busy) { Busy_ = true; }
-  ~TBusy() { Busy_ = false; }
-  TBusy(const TBusy&) = delete;
-  TBusy& operator=(const TBusy&) = delete;
-
- private:
-  bool& Busy_;
-};
 
 // Around a drop's work the list holds back its own rescans, and after it
 // shows what arrived.
@@ -203,7 +192,7 @@ bool TVirtualDrop::WriteOut() {
     // The GUI thread only runs the progress dialog: reading thousands of
     // messages from their store takes seconds. The files stay as they are
     // until the worker has been joined, and nothing else starts meanwhile.
-    const TBusy busy(Busy_);
+    const TScopedValue busy(Busy_, true);
     TThreadDialog::RunModal(
         std::make_unique<TCopierThread>(TCopyOptions{folder, false, TCopyKind::Copy},
                                         WriteOutJob(Files_, folder, paths)),
@@ -278,9 +267,8 @@ void TVirtualDrop::Paste(TMesgListView& target) {
   const QMimeData* data = QApplication::clipboard()->mimeData();
   if (!data) return;
   try {
-    TDropOffer offer = ReadDropOffer(*data, Serial_);
-    const TDropKind kind = Plan(target, offer, TDropAction::Copy);
-    Execute(target, kind, offer, [data] { return MessageData(*data); });
+    DropOffer(target, ReadDropOffer(*data, Serial_), TDropAction::Copy,
+              [data] { return MessageData(*data); });
   } catch (const EDropRefused&) {
     // A list that takes no pastes offers none.
   } catch (...) {
@@ -307,7 +295,7 @@ void TVirtualDrop::Execute(TMesgListView& target, TDropKind kind, const TDropOff
                            const std::function<QByteArray()>& message) {
   if (kind == TDropKind::None) return;
   const TDropTarget how = target.DropTargetQuerry();
-  const TBusy busy(Busy_);
+  const TScopedValue busy(Busy_, true);
   const TDropNotice notice(target);
   switch (kind) {
     case TDropKind::Links: MakeLinks(how.Folder, offer.Files); break;

@@ -89,7 +89,7 @@ class TVirtualDrop : public QObject, public IMesgDragService, public IMesgDragSi
   // them and removed at exit.
   std::vector<std::string> TempFolders_;
   std::uint64_t Serial_ = 0;
-  bool Busy_ = false;
+  bool Busy_ = false;  // while set, no other drag, copy or paste starts
   QPointer<TMesgListView> DragView_;
 };
 

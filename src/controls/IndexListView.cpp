@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QToolTip>
 #include <algorithm>
 
@@ -93,13 +94,26 @@ void TIndexListView::SetItemIndex(std::int32_t i) {
     selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
     return;
   }
-  const QModelIndex index = Model_->index(i, 0);
   // Selection signals are delivered at once, so FocusedSelected(i) has run
   // when this returns.
+  SelectAndShow(i);
+  RedrawRows(i, i);
+}
+
+void TIndexListView::SetItemIndexQuietly(std::int32_t i) {
+  {
+    const QSignalBlocker quiet(selectionModel());
+    SelectAndShow(i);
+  }
+  // The view's own repaint of the selection was among the blocked signals.
+  viewport()->update();
+}
+
+void TIndexListView::SelectAndShow(std::int32_t i) {
+  const QModelIndex index = Model_->index(i, 0);
   selectionModel()->setCurrentIndex(
       index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   scrollTo(index);
-  RedrawRows(i, i);
 }
 
 void TIndexListView::keyPressEvent(QKeyEvent* event) {

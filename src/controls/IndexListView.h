@@ -78,6 +78,10 @@ class TIndexListView : public QTableView {
   // measuring thread calls RowText, which must not outlive the subclass.
   void StopMeasuring();
   void PauseMeasuring();
+  // Selects, focuses and shows row i (a row the view has) as SetItemIndex
+  // does, but without the selection's notifications: no SelectChanged or
+  // FocusedSelected runs.
+  void SetItemIndexQuietly(std::int32_t i);
 
   bool event(QEvent* event) override;
   void customEvent(QEvent* event) override;
@@ -102,6 +106,7 @@ class TIndexListView : public QTableView {
   void SectionMoved();
   void SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
   void MeasureVisibleNow();
+  void SelectAndShow(std::int32_t i);
 
   TListColumns Columns_;
   TIndexListModel* Model_;

@@ -113,18 +113,9 @@ void TVirtualListView::ChangeRowFilter(const std::function<void(TRowFilter&)>& c
     // The item shown stays: it is selected at its new row without a word,
     // so that the pane does not read it again (a search's every batch of
     // hits comes here).
-    const QModelIndex index = Model()->index(row, 0);
-    {
-      const QSignalBlocker quiet(selectionModel());
-      selectionModel()->setCurrentIndex(
-          index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    {
-      std::lock_guard guard(ViewLock_);
-      CurrentIndex_ = row;
-    }
-    scrollTo(index);
-    viewport()->update();
+    SetItemIndexQuietly(row);
+    std::lock_guard guard(ViewLock_);
+    CurrentIndex_ = row;
   } else {
     SetItemIndex(row);
   }

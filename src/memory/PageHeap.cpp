@@ -170,13 +170,15 @@ void TPageHeap::DecommitGroup(std::size_t group) noexcept {
 }
 
 void TPageHeap::FreePages(void* address, std::size_t count) noexcept {
-  std::lock_guard guard(Lock_);
   const std::size_t first = PageIndex(address);
   if (first >= PageCount_ || count > PageCount_ - first) return;
   // A free page of a group that stays committed would keep its memory until
   // the whole group is free, which in a long list's heap may be never: the
-  // system takes the memory back now and maps zeros on the next touch.
+  // system takes the memory back now and maps zeros on the next touch. The
+  // pages are still marked in use, so no other thread takes them or
+  // decommits their group meanwhile: the call needs no lock.
   madvise(address, count * kPageSize, MADV_DONTNEED);
+  std::lock_guard guard(Lock_);
   for (std::size_t page = first; page < first + count; ++page) {
     Classes_[page] = pcFree;
     std::uint8_t& byte = Used_[page / 8];

@@ -1,8 +1,11 @@
 #include "search/SearchIndex.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -11,10 +14,10 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/LegacyCodePage.h"
+#include "search/IndexFeed.h"
 #include "search/IndexedMesg.h"
 #include "search/SqliteDb.h"
 #include "settings/Options.h"
-#include "stores/MesgOeItems.h"
 
 namespace quenby {
 namespace {
@@ -27,6 +30,12 @@ constexpr std::string_view kFormat = "quenby-search 2";
 // leaves its terms behind under an id no row of messages holds any more
 // (AUTOINCREMENT: ids are never given twice); searches go through messages
 // and never see them. The meta value "orphans" counts them.
+//
+// FTS5 writes out the terms it holds in memory as a new segment when they
+// pass hashsize (1 MB by default) and merges segments when automerge (4 by
+// default) of one size have gathered. A batch's terms held whole and fewer
+// merges cut the CPU time of building the index by about a fifth; a
+// search reads a few more segments, well under a millisecond more.
 constexpr std::string_view kSchema = R"(
 CREATE TABLE meta(name TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;
 CREATE TABLE messages(id INTEGER PRIMARY KEY AUTOINCREMENT, key TEXT UNIQUE NOT NULL,
@@ -34,6 +43,8 @@ CREATE TABLE messages(id INTEGER PRIMARY KEY AUTOINCREMENT, key TEXT UNIQUE NOT 
 CREATE VIRTUAL TABLE mesgtext USING fts5(subject, sender, recipients, attachments, body,
                                          tokenize = 'unicode61 remove_diacritics 2',
                                          content = '', columnsize = 0);
+INSERT INTO mesgtext(mesgtext, rank) VALUES('hashsize', 16777216);
+INSERT INTO mesgtext(mesgtext, rank) VALUES('automerge', 8);
 )";
 
 // What decides the decoded texts: a change makes every stored text stale.
@@ -151,6 +162,14 @@ class TIndexWriter {
   TSqliteStatement AddRow_, DeleteRow_, AddText_;
   std::int64_t Orphans_, Saved_;
 };
+
+// Parsing a message (GMime's tree above all) costs more than writing its
+// terms: two readers keep the writer busy on two cores, more on a larger
+// machine, where the writer soon sets the pace.
+int DefaultReaders() {
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores - 1, 2, 4);
+}
 
 // A write-ahead log: a crash loses at most the batch under way, and the
 // next update redoes it. The larger cache keeps the index's merges in memory.
@@ -303,31 +322,36 @@ TIndexUpdate TSearchIndex::Update(TMesgItems& items, const TIndexProgress& progr
     transaction.Commit();
   }
   const auto total = static_cast<std::int32_t>(entries.size());
-  TMimeMessage message;
-  std::int32_t done = 0;
-  while (done < total && !result.Stopped) {
+  if (total == 0) return result;
+  TIndexFeed feed(
+      total, progress.BatchSize, progress.Readers > 0 ? progress.Readers : DefaultReaders(),
+      [&entries](std::int32_t i, TMimeMessage& message) -> std::optional<TIndexedText> {
+        const TEntry& entry = entries[static_cast<std::size_t>(i)];
+        try {
+          entry.Item->LoadMessage(message, false);
+        } catch (const EStreamError&) {
+          return std::nullopt;  // unreadable now (a file gone meanwhile): tried again next time
+        }
+        return IndexedText(entry.Subject, message);
+      },
+      progress.Stopped);
+  for (bool ended = false; !ended;) {
     TTransaction transaction(*Db_);
-    TFolderReadBatch reads;
     TIndexUpdate batch;
-    for (const std::int32_t end = std::min(total, done + std::max(1, progress.BatchSize));
-         done < end; ++done) {
-      if (progress.Stopped && progress.Stopped()) {
-        result.Stopped = true;
-        break;
+    TIndexFeed::TChunk chunk;
+    do {
+      chunk = feed.Next();
+      for (const TIndexFeed::TText& text : chunk.Texts) {
+        if (!text.Text) continue;
+        const TEntry& entry = entries[static_cast<std::size_t>(text.Mesg)];
+        writer.Write(entry, *text.Text);
+        ++(entry.Stored ? batch.Changed : batch.Added);
       }
-      const TEntry& entry = entries[static_cast<std::size_t>(done)];
-      try {
-        entry.Item->LoadMessage(message, false);
-      } catch (const EStreamError&) {
-        continue;  // unreadable now (a file gone meanwhile): tried again next time
-      }
-      writer.Write(entry, IndexedText(entry.Subject, message));
-      ++(entry.Stored ? batch.Changed : batch.Added);
-    }
+    } while (!chunk.BatchEnd);
     // A folder file changed under the batch: its texts may be other
     // messages'. The batch is rolled back and the rest left for the next
     // update, after the list has read the file again.
-    if (!reads.Close()) {
+    if (!chunk.Intact) {
       result.Interrupted = true;
       break;
     }
@@ -335,7 +359,9 @@ TIndexUpdate TSearchIndex::Update(TMesgItems& items, const TIndexProgress& progr
     transaction.Commit();
     result.Added += batch.Added;
     result.Changed += batch.Changed;
-    if (progress.OnProgress) progress.OnProgress(done, total);
+    result.Stopped = chunk.Stopped;
+    ended = chunk.Stopped || chunk.Done == total;
+    if (progress.OnProgress) progress.OnProgress(chunk.Done, total);
   }
   return result;
 }

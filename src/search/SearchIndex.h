@@ -26,11 +26,15 @@ class TSqliteDb;
 struct TIndexProgress {
   // After each batch: the messages looked at so far, of all.
   std::function<void(std::int32_t done, std::int32_t total)> OnProgress;
-  // Asked between messages; true commits what was done and ends the update.
-  // It may also raise, which keeps the batches committed before.
+  // Asked before each message is read, on the thread that reads them (not
+  // the caller's); true commits what was read and ends the update. It may
+  // also raise, which keeps the batches committed before.
   std::function<bool()> Stopped;
   // Messages read and written between two commits.
-  std::int32_t BatchSize = 2000;
+  std::int32_t BatchSize = 5000;
+  // Threads that read and extract the messages' texts; 0: as the machine's
+  // cores allow. One reads them in the store's order.
+  int Readers = 0;
 };
 
 struct TIndexUpdate {

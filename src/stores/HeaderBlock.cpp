@@ -14,11 +14,13 @@ constexpr std::int64_t kChunk = 16384;
 
 // The end of the empty line that ends the headers, searching from `from`;
 // npos when it is not in text yet. LF, CR LF and CR-only line ends count.
+// Each kind is sought only before the end found so far: a whole message's
+// body is not scanned twice for line ends it does not use.
 std::size_t HeaderEnd(std::string_view text, std::size_t from) {
   std::size_t best = std::string_view::npos;
-  for (const std::string_view blank : {"\n\n", "\r\n\r\n", "\r\r"}) {
-    const std::size_t at = text.find(blank, from);
-    if (at != std::string_view::npos && at + blank.size() < best) best = at + blank.size();
+  for (const std::string_view blank : {"\r\n\r\n", "\n\n", "\r\r"}) {
+    const std::size_t at = text.substr(0, best).find(blank, from);
+    if (at != std::string_view::npos) best = at + blank.size();
   }
   return best;
 }

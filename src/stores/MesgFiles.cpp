@@ -7,6 +7,7 @@
 
 #include "model/FastMemoryStream.h"
 #include "model/MultiReadSync.h"
+#include "model/ScopedValue.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
@@ -302,11 +303,7 @@ void TMesgFileList::LoadNow(const std::string& path, TExtThread* thread) {
     TWriteLock write(Lock());
     Path_ = ExcludeTrailingBackslash(path);
   }
-  Reader_ = thread;
-  struct TForget {
-    TExtThread*& Reader;
-    ~TForget() { Reader = nullptr; }
-  } forget{Reader_};
+  const TScopedValue reader(Reader_, thread);
   Load(nullptr);
 }
 

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "model/MultiReadSync.h"
+#include "model/ScopedValue.h"
+#include "model/mail/MesgReadBatch.h"
 #include "platform/Errors.h"
 #include "platform/FileTimes.h"
 #include "platform/Paths.h"
@@ -142,43 +144,15 @@ void TMesgOeItem::SaveToStream(TStream& stream) const {
   if (Info_) ReadText(stream, false);
 }
 
-namespace {
-thread_local TFolderReadBatch* tReadBatch = nullptr;
-}  // namespace
-
-TFolderReadBatch::TFolderReadBatch() : Outer_(tReadBatch) {
-  tReadBatch = this;
-}
-
-TFolderReadBatch::~TFolderReadBatch() {
-  tReadBatch = Outer_;
-}
-
-TFolderReadBatch* TFolderReadBatch::Current() {
-  return tReadBatch;
-}
-
-void TFolderReadBatch::Note(const std::shared_ptr<TOeTextFile>& file, TMesgOeItems* owner) {
-  for (const TRead& read : Reads_)
-    if (read.File == file) return;
-  Reads_.push_back({file, owner});
-}
-
-bool TFolderReadBatch::Close() {
-  bool unchanged = true;
-  for (const TRead& read : Reads_) {
-    if (read.File->CheckUnchanged()) continue;
-    unchanged = false;
-    if (read.File->TakeChangeReport()) read.Owner->FolderFileChanged(read.File->Path());
-  }
-  Reads_.clear();
-  return unchanged;
-}
-
 void TMesgOeItem::ReadText(TStream& stream, bool headersOnly) const {
-  TFolderReadBatch* const batch = TFolderReadBatch::Current();
+  TMesgReadBatch* const batch = TMesgReadBatch::Current();
   // Noted before the read: a read that raises belongs to the batch too.
-  if (batch) batch->Note(File_, static_cast<TMesgOeItems*>(Owner()));
+  if (batch)
+    batch->Note(File_.get(), [file = File_, owner = static_cast<TMesgOeItems*>(Owner())] {
+      if (file->CheckUnchanged()) return true;
+      if (file->TakeChangeReport()) owner->FolderFileChanged(file->Path());
+      return false;
+    });
   try {
     File_->ReadMessage(Info_->BodyOffset, stream, headersOnly, batch != nullptr);
   } catch (const EFolderFileChanged&) {
@@ -235,17 +209,11 @@ void TMesgOeItems::ReadFile(const std::string& name, TExtThread* thread) {
     SetStatusText({});
   }
   TextFile_ = std::make_shared<TOeTextFile>(name);
-  Loading_ = true;
   const TProgressScope progress(*this);
   RecordsRead_ = 0;
-  Reader_ = thread;
-  struct TDone {
-    TMesgOeItems& Self;
-    ~TDone() {
-      Self.Loading_ = false;
-      Self.Reader_ = nullptr;
-    }
-  } done{*this};
+  // Both end before the progress is cleared.
+  const TScopedValue loading(Loading_, true);
+  const TScopedValue reader(Reader_, thread);
   OEFile_.ClearProblems();
   try {
     // The text file first: a change after it opens is noticed by its reads.

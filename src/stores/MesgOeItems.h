@@ -71,37 +71,6 @@ class TOeTextFile {
 
 class TMesgOeItems;
 
-// While it lives, the message texts its thread reads from folder files skip
-// their own two checks that the file is unchanged; Close checks each file
-// read meanwhile once. A reader of many texts (the search index) then makes
-// one check per batch of texts, not two per text. The lists read from must
-// outlive it.
-class TFolderReadBatch {
- public:
-  TFolderReadBatch();
-  ~TFolderReadBatch();
-  TFolderReadBatch(const TFolderReadBatch&) = delete;
-  TFolderReadBatch& operator=(const TFolderReadBatch&) = delete;
-
-  // False when a folder file read in the batch changed on disk since its
-  // list's load: a text read may then be another message's, and the batch's
-  // texts must be dropped. The change is reported to the list as a failed
-  // read reports it. The batch goes on with no file noted.
-  bool Close();
-
- private:
-  friend class TMesgOeItem;
-  static TFolderReadBatch* Current();
-  void Note(const std::shared_ptr<TOeTextFile>& file, TMesgOeItems* owner);
-
-  struct TRead {
-    std::shared_ptr<TOeTextFile> File;
-    TMesgOeItems* Owner;
-  };
-  std::vector<TRead> Reads_;  // one for each file, mostly one in all
-  TFolderReadBatch* const Outer_;
-};
-
 class TMesgOeItem : public TMesgItem {
  public:
   TMesgOeItem(TMesgOeItems* owner, std::shared_ptr<TOeTextFile> file);

@@ -12,9 +12,9 @@
 
 #include "model/MultiReadSync.h"
 #include "platform/Errors.h"
+#include "stores/AttachmentFlag.h"
 #include "stores/MailboxScan.h"
 #include "stores/ReadOnlyFile.h"
-#include "text/AttachmentScan.h"
 
 namespace quenby {
 namespace {
@@ -102,11 +102,7 @@ class TMailboxLoader {
     item->Size = static_cast<std::int64_t>(Stored_.size());
     // The whole text is at hand: the attachment flag is read off the
     // message's structure, not guessed from its type.
-    const std::size_t blank = Stored_.find("\r\n\r\n");
-    const std::string_view body = blank == std::string::npos
-                                      ? std::string_view()
-                                      : std::string_view(Stored_).substr(blank + 4);
-    item->FillFromMessage(Message_, HasAttachmentPart(Message_.Headers(), body));
+    item->FillFromMessage(Message_, WholeMessageAttachmentFlag(Message_.Headers(), Stored_));
     Items_.AddLoaded(std::move(item));
   }
 

@@ -120,15 +120,15 @@ class TAsciiKeys {
       const std::string key = IcuKey(collator, std::u16string(1, c));
       const std::size_t at = key.find('\x01');
       if (at != 0 && at <= kMaxPrimary && key.compare(at, std::string::npos, levels[1]) == 0) {
-        Primaries_[c] = key.substr(0, at);
-        std::memcpy(PrimaryBytes_[c].data(), key.data(), at);
+        std::memcpy(Primaries_[c].Bytes.data(), key.data(), at);
+        Primaries_[c].Size = static_cast<std::uint8_t>(at);
       }
     }
     Levels_ = std::move(levels);
     std::u16string pair(2, u'\0');
     for (char16_t c = 1; c < 128; ++c)
       for (char16_t d = 1; d < 128; ++d) {
-        if (Primaries_[c].empty() || Primaries_[d].empty()) continue;
+        if (!Primaries_[c].Size || !Primaries_[d].Size) continue;
         pair[0] = c;
         pair[1] = d;
         if (Rebuild(pair) != IcuKey(collator, pair)) {
@@ -146,11 +146,13 @@ class TAsciiKeys {
   }
 
   // CollationHead, for a text whose key the pieces rebuild.
-  std::optional<std::array<std::uint64_t, 2>> Head(std::u16string_view text) const {
+  std::optional<TCollationHead> Head(std::u16string_view text) const {
     if (!Ranked_ || !Rebuilds(text)) return std::nullopt;
-    std::array<std::uint64_t, 2> head{};
-    for (std::size_t i = 0; i < 16; ++i)
-      head[i / 8] = head[i / 8] << 8 | (i < text.size() ? Ranks_[text[i]] : 0);
+    TCollationHead head;
+    for (std::size_t i = 0; i < 16; ++i) {
+      head.Ranks[i / 8] = head.Ranks[i / 8] << 8 | (i < text.size() ? Ranks_[text[i]] : 0);
+      if (i < text.size()) head.KeyBytes += Primaries_[text[i]].Size;
+    }
     return head;
   }
 
@@ -158,7 +160,7 @@ class TAsciiKeys {
   bool Rebuilds(std::u16string_view text) const {
     if (Levels_.empty() || text.size() > kMaxLength) return false;
     for (const char16_t c : text)
-      if (c >= 128 || Primaries_[c].empty()) return false;
+      if (c >= 128 || !Primaries_[c].Size) return false;
     return true;
   }
 
@@ -169,8 +171,8 @@ class TAsciiKeys {
   // among them stands for its bytes.
   void RankPrimaries() {
     std::vector<std::string_view> sorted;
-    for (const std::string& primary : Primaries_)
-      if (!primary.empty()) sorted.push_back(primary);
+    for (const TPrimary& primary : Primaries_)
+      if (primary.Size) sorted.push_back(primary.View());
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     for (std::size_t i = 1; i < sorted.size(); ++i)
@@ -180,9 +182,10 @@ class TAsciiKeys {
           static_cast<unsigned char>(sorted.front()[0]) <= static_cast<unsigned char>(levels[0]))
         return;
     for (char16_t c = 1; c < 128; ++c)
-      if (!Primaries_[c].empty())
+      if (Primaries_[c].Size)
         Ranks_[c] = static_cast<std::uint8_t>(
-            1 + (std::lower_bound(sorted.begin(), sorted.end(), Primaries_[c]) - sorted.begin()));
+            1 + (std::lower_bound(sorted.begin(), sorted.end(), Primaries_[c].View()) -
+                 sorted.begin()));
     Ranked_ = true;
   }
 
@@ -191,12 +194,12 @@ class TAsciiKeys {
   std::string Rebuild(std::u16string_view text) const {
     const std::string& levels = Levels_[text.size()];
     std::size_t size = levels.size();
-    for (const char16_t c : text) size += Primaries_[c].size();
+    for (const char16_t c : text) size += Primaries_[c].Size;
     std::string key(size + kMaxPrimary, '\0');
     char* out = key.data();
     for (const char16_t c : text) {
-      std::memcpy(out, PrimaryBytes_[c].data(), kMaxPrimary);
-      out += Primaries_[c].size();
+      std::memcpy(out, Primaries_[c].Bytes.data(), kMaxPrimary);
+      out += Primaries_[c].Size;
     }
     std::memcpy(out, levels.data(), levels.size());
     key.resize(size);
@@ -205,8 +208,13 @@ class TAsciiKeys {
 
   // A longer primary leaves its character to the collator.
   static constexpr std::size_t kMaxPrimary = 8;
-  std::array<std::string, 128> Primaries_;                         // empty: not rebuilt
-  std::array<std::array<char, kMaxPrimary>, 128> PrimaryBytes_{};  // Primaries_, zero-padded
+  // A character's primary weight, zero-padded to the fixed-size copy.
+  struct TPrimary {
+    std::array<char, kMaxPrimary> Bytes{};
+    std::uint8_t Size = 0;  // 0: not rebuilt
+    std::string_view View() const { return {Bytes.data(), Size}; }
+  };
+  std::array<TPrimary, 128> Primaries_;
   std::vector<std::string> Levels_;        // by length; empty: nothing is rebuilt
   std::array<std::uint8_t, 128> Ranks_{};  // by character, from 1
   bool Ranked_ = false;
@@ -265,7 +273,7 @@ std::string CollationKey(std::u16string_view text) {
   return IcuKey(collator, text);
 }
 
-std::optional<std::array<std::uint64_t, 2>> CollationHead(std::u16string_view text) {
+std::optional<TCollationHead> CollationHead(std::u16string_view text) {
   if (!ThreadCollator()) return std::nullopt;
   return ThreadAsciiKeys()->Head(text);
 }

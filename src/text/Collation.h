@@ -3,6 +3,7 @@
 // ICU collators are not shareable between threads: each thread opens its own.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,12 @@ std::string CollationKey(std::u16string_view text);
 // zeros, as two big-endian numbers: two such heads that differ order as
 // the texts' keys do. None for other texts, or when the weights are such
 // that ranks cannot stand for them.
-std::optional<std::array<std::uint64_t, 2>> CollationHead(std::u16string_view text);
+struct TCollationHead {
+  std::array<std::uint64_t, 2> Ranks{};
+  // The bytes of the key those characters' weights take: the keys of two
+  // texts with equal ranks are equal that far.
+  std::size_t KeyBytes = 0;
+};
+std::optional<TCollationHead> CollationHead(std::u16string_view text);
 
 }  // namespace quenby

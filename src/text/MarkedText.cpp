@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/MesgDisplay.h"
+
 namespace quenby {
 
 TMarkedText MarkBodyView(const TBodyView& view) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "text/MesgDisplay.h"
-
 namespace quenby {
+
+struct TBodyView;
 
 // [Start, End) in UTF-16 units of the text.
 struct TMarkedRun {

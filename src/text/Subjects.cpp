@@ -150,8 +150,18 @@ TSubjectKey MakeSubjectKey(std::u16string_view subject) {
   StripSubject(lower, key.Replies, key.Number, rest);
   key.Rest = rest == lower ? std::move(whole) : CollationKey(rest);
   const auto head = CollationHead(rest);
-  key.RestHead = head ? *head : KeyHead(key.Rest);
+  key.RestHead = head ? head->Ranks : KeyHead(key.Rest);
+  // A KeyHead stands for 15 bytes; where the key is shorter, its tail is
+  // zero as the head's padding is.
+  key.HeadBytes = static_cast<std::uint8_t>(head ? head->KeyBytes : 15);
   return key;
+}
+
+std::uint64_t RestTail(const TSubjectKeyFields& fields, std::string_view rest) {
+  std::uint64_t tail = 0;
+  for (std::size_t i = fields.HeadBytes; i < fields.HeadBytes + std::size_t{8}; ++i)
+    tail = tail << 8 | static_cast<unsigned char>(i < rest.size() ? rest[i] : 0);
+  return tail;
 }
 
 // CompareSubjects step by step, with the two collations read off the keys.

@@ -42,6 +42,10 @@ struct TSubjectKeyFields {
   std::int64_t Number = 0;
   std::int32_t Replies = 0;
   bool Empty = true;
+  // The bytes of Rest that RestHead stands for: two subjects of one head
+  // have Rests equal that far, and their RestTails compare on from there.
+  // In the padding, so that the fields take no more room.
+  std::uint8_t HeadBytes = 0;
 };
 struct TSubjectKey : TSubjectKeyFields {
   // The collation key of the stripped rest (of the whole subject when
@@ -60,6 +64,10 @@ inline bool HeadsDecide(const std::array<std::uint64_t, 2>& a,
                         const std::array<std::uint64_t, 2>& b) {
   return a != b && (a[0] ^ b[0]) >> 63 == 0;
 }
+// The eight bytes of rest after the HeadBytes its head stands for, padded
+// with zeros, as a big-endian number: of two subjects with one head and
+// different whole keys, tails that differ order as the rests do.
+std::uint64_t RestTail(const TSubjectKeyFields& fields, std::string_view rest);
 TSubjectKey MakeSubjectKey(std::u16string_view subject);
 int CompareSubjectKeys(const TSubjectKeyFields& a, std::string_view aRest,
                        const TSubjectKeyFields& b, std::string_view bRest);

@@ -10,6 +10,7 @@
 #include "QtWait.h"
 #include "controls/SlicedFill.h"
 #include "controls/WideRichEdit.h"
+#include "text/MesgDisplay.h"
 
 namespace quenby {
 namespace {

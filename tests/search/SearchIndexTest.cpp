@@ -233,6 +233,7 @@ TEST_F(SearchIndex, AFolderFileChangedDuringABatchDropsThatBatch) {
   ASSERT_EQ(items.Count(), 4);
   TIndexProgress progress;
   progress.BatchSize = 2;
+  progress.Readers = 1;  // the asks below then come in the messages' order
   int asked = 0;
   // Asked before each message: the fourth is read from the rewritten file.
   progress.Stopped = [&] {

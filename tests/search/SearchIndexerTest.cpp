@@ -18,7 +18,9 @@ using namespace std::chrono_literals;
 
 TEST(SearchIndexer, AStoppedRunKeepsItsBatchesAndTheNextGoesOn) {
   test::TTempDir store, cache;
-  constexpr int kBatch = 100, kMessages = kBatch * 2 + 50;
+  // Enough messages that the reader, a few chunks ahead of the writer, is
+  // still short of the end when the stop comes.
+  constexpr int kBatch = 100, kMessages = kBatch * 20 + 50;
   for (int i = 0; i < kMessages; ++i)
     test::WriteAll(
         store / ("m" + std::to_string(i) + ".eml"),
@@ -54,7 +56,9 @@ TEST(SearchIndexer, AStoppedRunKeepsItsBatchesAndTheNextGoesOn) {
   indexer.Stop();
   const TIndexUpdate first = stopped.get_future().get();
   EXPECT_TRUE(first.Stopped);
-  EXPECT_EQ(first.Added, kBatch);
+  // Messages read ahead of the writer when the stop came are kept too.
+  EXPECT_GE(first.Added, kBatch);
+  EXPECT_LT(first.Added, kMessages);
 
   std::promise<TIndexUpdate> finished;
   events.OnProgress = nullptr;
@@ -67,8 +71,8 @@ TEST(SearchIndexer, AStoppedRunKeepsItsBatchesAndTheNextGoesOn) {
   ASSERT_EQ(rest.wait_for(120s), std::future_status::ready);
   const TIndexUpdate second = rest.get();
   EXPECT_FALSE(second.Stopped);
-  EXPECT_EQ(second.Kept, kBatch);
-  EXPECT_EQ(second.Added, kMessages - kBatch);
+  EXPECT_EQ(second.Kept, first.Added);
+  EXPECT_EQ(second.Added, kMessages - first.Added);
   indexer.Stop();
 
   TSearchIndex index(store.Path(), indexFile);

@@ -21,6 +21,11 @@ TEST(HeaderBlock, EndsAfterTheEmptyLineWhateverTheLineEnds) {
       {"crlf", "A: 1\r\n\r\nbody\r\n", "A: 1\r\n\r\n"},
       {"cr only", "A: 1\rB: 2\r\rbody\r", "A: 1\rB: 2\r\r"},
       {"no body", "A: 1\r\nB: 2\r\n", "A: 1\r\nB: 2\r\n"},
+      // Mixed line ends: the first empty line of any kind ends the headers.
+      {"lf before crlf", "A: 1\n\nbody\r\n\r\nmore", "A: 1\n\n"},
+      {"crlf then lf", "A: 1\r\n\nbody\r\n\r\n", "A: 1\r\n\n"},
+      {"cr before crlf", "A: 1\r\rbody\r\n\r\n", "A: 1\r\r"},
+      {"crlf before lf and cr", "A: 1\r\n\r\nbody\n\n\r\r", "A: 1\r\n\r\n"},
       // The empty line straddles the first read.
       {"across reads", longHeader + "\r\nbody", longHeader + "\r\n"},
       // No end to the headers: reading stops at the bound.

@@ -6,6 +6,7 @@
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -71,8 +72,9 @@ TEST(CollationKeyTest, AsciiKeysAreTheCollatorsForEveryKindOfCollation) {
 }
 
 // Heads stand for keys in sorts: two heads that differ must order as the
-// keys do, under every kind of collation, and plain ASCII has them.
-TEST(CollationKeyTest, HeadsThatDifferOrderAsTheKeys) {
+// keys do, two equal ones for equal first KeyBytes of the keys, under every
+// kind of collation, and plain ASCII has them.
+TEST(CollationKeyTest, HeadsOrderAsTheKeysAndStandForTheirBytes) {
   const std::vector<std::u16string> texts = {u"",
                                              u"a",
                                              u"a ",
@@ -83,6 +85,8 @@ TEST(CollationKeyTest, HeadsThatDifferOrderAsTheKeys) {
                                              u"meeting 9",
                                              u"meeting notes",
                                              u"meeting notes of today",
+                                             u"meeting notes of tomorrow",
+                                             u"Meeting notes of today",
                                              u"ch",
                                              u"cz",
                                              u"d",
@@ -103,7 +107,7 @@ TEST(CollationKeyTest, HeadsThatDifferOrderAsTheKeys) {
     uloc_setDefault(locale, &status);
     ASSERT_TRUE(U_SUCCESS(status));
     std::vector<std::string> keys;
-    std::vector<std::optional<std::array<std::uint64_t, 2>>> heads;
+    std::vector<std::optional<TCollationHead>> heads;
     std::thread([&] {
       for (const auto& text : texts) {
         keys.push_back(CollationKey(text));
@@ -111,15 +115,28 @@ TEST(CollationKeyTest, HeadsThatDifferOrderAsTheKeys) {
       }
     }).join();
     if (std::string_view(locale).starts_with("en_US")) {
-      EXPECT_TRUE(heads[2]) << locale;
-      EXPECT_FALSE(heads[20]) << locale;  // not ASCII
+      const auto head = [&](std::u16string_view text) {
+        return heads[static_cast<std::size_t>(std::find(texts.begin(), texts.end(), text) -
+                                              texts.begin())];
+      };
+      EXPECT_TRUE(head(u"a ")) << locale;
+      EXPECT_FALSE(head(u"caf\u00e9")) << locale;  // not ASCII
     }
     for (std::size_t i = 0; i < texts.size(); ++i)
-      for (std::size_t j = 0; j < texts.size(); ++j)
-        if (heads[i] && heads[j] && *heads[i] != *heads[j]) {
-          EXPECT_EQ(*heads[i] < *heads[j], keys[i] < keys[j])
+      for (std::size_t j = 0; j < texts.size(); ++j) {
+        if (!heads[i] || !heads[j]) continue;
+        const auto& a = *heads[i];
+        const auto& b = *heads[j];
+        if (a.Ranks != b.Ranks) {
+          EXPECT_EQ(a.Ranks < b.Ranks, keys[i] < keys[j])
               << locale << ", texts " << i << " and " << j;
+          continue;
         }
+        ASSERT_EQ(a.KeyBytes, b.KeyBytes) << locale << ", texts " << i << " and " << j;
+        ASSERT_LE(a.KeyBytes, std::min(keys[i].size(), keys[j].size())) << locale;
+        EXPECT_EQ(keys[i].substr(0, a.KeyBytes), keys[j].substr(0, b.KeyBytes))
+            << locale << ", texts " << i << " and " << j;
+      }
   }
   UErrorCode status = U_ZERO_ERROR;
   uloc_setDefault(old.c_str(), &status);

@@ -5,6 +5,7 @@
 
 #include "text/CharsetConvert.h"
 #include "text/MarkedText.h"
+#include "text/MesgDisplay.h"
 
 namespace quenby {
 namespace {

@@ -416,30 +416,12 @@ void TMesgItems::RunSortJob(TSortJob& job) {
     // pointer of the snapshot stays valid while the job runs.
     const std::size_t n = snapshot.size();
     TMesgSortKeys keys(job.Order, n);
-    for (std::size_t begin = 0; begin < n; begin += kSortSlice) {
-      const std::size_t end = std::min(n, begin + kSortSlice);
-      std::vector<TSharedSubjectKey> dropped;  // freed after the locks
-      TReadLock read(Lock());
-      if (job.Cancelled) return;
-      bool keyed = false;
-      for (std::size_t i = begin; i < end; ++i) {
-        const auto& item = static_cast<const TMesgItem&>(*snapshot[i]);
-        keys.Read(i, item);
-        keyed = keyed || item.SubjectKey();
-      }
-      // An order without subjects takes the items' subject keys here, so
-      // that they are freed off the lock and off the window's thread;
-      // unless an order set since compares subjects again.
-      if (!keyed || job.Order.UsesSubject()) continue;
-      TWriteLock write(Lock());
-      // Waiting for it set the read lock aside: the job may have ended
-      // and let go of the items it held.
-      if (job.Cancelled) return;
-      if (Order_.UsesSubject()) continue;
-      for (std::size_t i = begin; i < end; ++i)
-        if (auto& item = static_cast<TMesgItem&>(*snapshot[i]); item.SubjectKey())
-          dropped.push_back(item.TakeSubjectKey());
-    }
+    // Reading a million items costs cache misses more than work: a large
+    // list is read by two threads, each under read locks of its own.
+    InHalves(n, [&](std::size_t from, std::size_t to) {
+      for (std::size_t begin = from; begin < to; begin += kSortSlice)
+        ReadSortSlice(job, snapshot, keys, begin, std::min(to, begin + kSortSlice));
+    });
     keys.Make(&job.Cancelled);
     KeepSubjectKeys(job, snapshot, keys);
     const std::vector<std::uint32_t> places = job.Order.Sort(keys, &job.Cancelled);
@@ -455,6 +437,31 @@ void TMesgItems::RunSortJob(TSortJob& job) {
     job.Failed = job.Done = true;
   }
   PostToView(WM_ITEMS_SORTED);
+}
+
+void TMesgItems::ReadSortSlice(const TSortJob& job, const std::vector<TObject*>& snapshot,
+                               TMesgSortKeys& keys, std::size_t begin, std::size_t end) {
+  std::vector<TSharedSubjectKey> dropped;  // freed after the locks
+  TReadLock read(Lock());
+  if (job.Cancelled) throw ESortCancelled();
+  bool keyed = false;
+  for (std::size_t i = begin; i < end; ++i) {
+    const auto& item = static_cast<const TMesgItem&>(*snapshot[i]);
+    keys.Read(i, item);
+    keyed = keyed || item.SubjectKey();
+  }
+  // An order without subjects takes the items' subject keys here, so that
+  // they are freed off the lock and off the window's thread; unless an
+  // order set since compares subjects again.
+  if (!keyed || job.Order.UsesSubject()) return;
+  TWriteLock write(Lock());
+  // Waiting for it set the read lock aside: the job may have ended and let
+  // go of the items it held.
+  if (job.Cancelled) throw ESortCancelled();
+  if (Order_.UsesSubject()) return;
+  for (std::size_t i = begin; i < end; ++i)
+    if (auto& item = static_cast<TMesgItem&>(*snapshot[i]); item.SubjectKey())
+      dropped.push_back(item.TakeSubjectKey());
 }
 
 void TMesgItems::KeepSubjectKeys(const TSortJob& job, const std::vector<TObject*>& snapshot,
@@ -573,7 +580,8 @@ void TMesgItems::MergeOrdered(std::vector<TObject*>& batch) {
   }
   const std::vector<std::size_t> places =
       PlacesInOrder(batch.size(), Heads_.size(), [&](std::size_t k, std::size_t i) {
-        if (HeadsDecide(heads[k], Heads_[i])) return (heads[k] < Heads_[i]) != order.Inverted();
+        if (const int r = CompareHeads(heads[k], Heads_[i]); r != 0)
+          return (r < 0) != order.Inverted();
         return order.Compare(AsItem(batch[k]), AsItem(RawItems(static_cast<std::int32_t>(i)))) < 0;
       });
   InsertAtRaw(batch, places);

@@ -275,6 +275,10 @@ class TMesgItems : public TVirtItems {
   struct TSortJob;
   // On the worker thread.
   void RunSortJob(TSortJob& job);
+  // Reads the keys of snapshot[begin, end) under one read lock, and takes
+  // the subject keys of an order that has no use for them.
+  void ReadSortSlice(const TSortJob& job, const std::vector<TObject*>& snapshot,
+                     TMesgSortKeys& keys, std::size_t begin, std::size_t end);
   // The subject keys the job made go to the items, which keeps later
   // merges by subject fast.
   void KeepSubjectKeys(const TSortJob& job, const std::vector<TObject*>& snapshot,

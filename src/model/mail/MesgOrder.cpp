@@ -130,13 +130,19 @@ std::optional<TSortHead> TMesgOrder::Head(const TMesgItem& item) const {
     if (!key) return std::nullopt;
     // An empty subject orders before every other: the least head of
     // CollationHead's kind, which decides nothing against a KeyHead.
-    return key->Fields().Empty ? TSortHead{} : key->Fields().RestHead;
+    return key->Fields().Empty ? TSortHead{} : SubjectHead(*key);
   }
   if (IsNameColumn(first)) return std::nullopt;
-  if (IsAddressColumn(first)) return KeyHead(TextOf(item, first));
+  if (IsAddressColumn(first)) return TSortHead{KeyHead(TextOf(item, first))};
   const double number = NumberOf(item, first);
   if (std::isnan(number)) return std::nullopt;
-  return TSortHead{KeyHead({})[0], OrderedBits(number)};  // of KeyHead's kind
+  return TSortHead{{KeyHead({})[0], OrderedBits(number)}};  // of KeyHead's kind
+}
+
+TSortHead SubjectHead(const TSharedSubjectKey& key) {
+  const TSubjectKeyFields& fields = key.Fields();
+  return {fields.RestHead, RestTail(fields, key.Rest()),
+          static_cast<std::uint32_t>(fields.WholeHash), true};
 }
 
 void TMesgOrder::Sort(std::vector<TObject*>& items) const {
@@ -170,8 +176,8 @@ std::vector<std::uint32_t> TMesgOrder::Sort(const TMesgSortKeys& keys,
   };
   const auto less = [&](const TEntry& a, const TEntry& b) {
     CheckCancelled(cancelled);
-    if (a.Prefixed && b.Prefixed && HeadsDecide(a.Prefix, b.Prefix))
-      return (a.Prefix < b.Prefix) != Invert_;
+    if (a.Prefixed && b.Prefixed)
+      if (const int r = CompareHeads(a.Prefix, b.Prefix); r != 0) return (r < 0) != Invert_;
     if (const int r = compareFields(a, b); r != 0) return Invert_ ? r > 0 : r < 0;
     return a.Index < b.Index;
   };
@@ -219,12 +225,12 @@ void TMesgSortKeys::Read(std::size_t i, const TMesgItem& item) {
     Subjects_[i] = *item.SubjectKey();
     return;
   }
-  if (SubjectTexts_.empty()) {
+  std::call_once(MakesSubjects_, [this] {
     SubjectTexts_.resize(Size());
     Made_.resize(Size());
-  }
+  });
   SubjectTexts_[i] = item.Subject();
-  Made_[i] = true;
+  Made_[i] = 1;
 }
 
 void TMesgSortKeys::Make(const std::atomic<bool>* cancelled) {
@@ -233,7 +239,7 @@ void TMesgSortKeys::Make(const std::atomic<bool>* cancelled) {
       if ((i & 1023) == 0) CheckCancelled(cancelled);
       if (MadeSubject(i)) Subjects_[i] = TSharedSubjectKey::Of(SubjectTexts_[i]);
       TEntry& entry = Entries_[i];
-      std::optional<TSortHead> nameHead;  // the first field's, when a name
+      std::optional<TCollationHead> nameHead;  // the first field's, when a name
       for (TField& field : Fields_) {
         if (!IsNameColumn(field.Type)) continue;
         const std::u16string name = Utf8ToWide(field.Texts[i]);
@@ -246,13 +252,13 @@ void TMesgSortKeys::Make(const std::atomic<bool>* cancelled) {
         // An empty subject compares by its whole key, which the prefix of
         // the rest does not stand for.
         entry.Prefixed = !Subject(i).Fields().Empty;
-        if (entry.Prefixed) entry.Prefix = Subject(i).Fields().RestHead;
+        if (entry.Prefixed) entry.Prefix = SubjectHead(Subject(i));
       } else if (!first.Texts.empty()) {
         // Where a collation spends two bytes a character on a key, its
         // first 15 bytes tell few names apart ("Sender 12", "Sender 3");
         // the ranks of the first 16 characters tell most. Heads of the two
         // kinds decide only against their own kind.
-        entry.Prefix = nameHead ? *nameHead : KeyHead(first.Texts[i]);
+        entry.Prefix.Head = nameHead ? nameHead->Ranks : KeyHead(first.Texts[i]);
         entry.Prefixed = true;
       }
     }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,8 +42,25 @@ class ESortCancelled : public std::runtime_error {
 
 class TMesgSortKeys;
 
-// Sixteen bytes of the first field an order compares, as two numbers.
-using TSortHead = std::array<std::uint64_t, 2>;
+// Sixteen bytes of the first field an order compares, as two numbers; for
+// a subject that is there, also the tail of its key and a part of its whole
+// key's hash, which tell apart most subjects that share their first words.
+struct TSortHead {
+  std::array<std::uint64_t, 2> Head{};
+  std::uint64_t Tail = 0;   // RestTail
+  std::uint32_t Whole = 0;  // the low bits of WholeHash
+  bool Tailed = false;
+};
+// The sign of two items' order when their heads decide it, else 0.
+inline int CompareHeads(const TSortHead& a, const TSortHead& b) {
+  if (HeadsDecide(a.Head, b.Head)) return a.Head < b.Head ? -1 : 1;
+  // Whole keys that differ make CompareSubjectKeys compare the rests.
+  if (a.Tailed && b.Tailed && a.Tail != b.Tail && a.Whole != b.Whole && a.Head == b.Head)
+    return a.Tail < b.Tail ? -1 : 1;
+  return 0;
+}
+// The head of a subject's key that is there.
+TSortHead SubjectHead(const TSharedSubjectKey& key);
 
 class TMesgOrder {
  public:
@@ -88,7 +106,8 @@ class TMesgSortKeys {
   TMesgSortKeys(const TMesgOrder& order, std::size_t n);
 
   std::size_t Size() const { return Entries_.size(); }
-  // Copies item i's fields; the caller holds the list's read lock.
+  // Copies item i's fields; the caller holds the list's read lock. Two
+  // threads may read different items at once.
   void Read(std::size_t i, const TMesgItem& item);
   // The collation and subject keys of what Read copied, off any lock; on
   // two threads for many. Raises ESortCancelled once cancelled turns true.
@@ -104,11 +123,11 @@ class TMesgSortKeys {
  private:
   friend class TMesgOrder;
   // One item as the sort sees it. Prefix, when Prefixed, is the head of the
-  // first field's key (KeyHead): two different heads decide without
-  // reading further. Index, the item's place before the sort, keeps equal
-  // items in their order.
+  // first field's key: where heads decide (CompareHeads), nothing further is
+  // read. Index, the item's place before the sort, keeps equal items in
+  // their order.
   struct TEntry {
-    std::array<std::uint64_t, 2> Prefix{};
+    TSortHead Prefix;
     double DateSent = 0;
     std::uint32_t Index = 0;
     bool Prefixed = false;
@@ -126,7 +145,8 @@ class TMesgSortKeys {
   bool UsesSubject_;
   std::vector<TSharedSubjectKey> Subjects_;  // by item
   std::vector<std::string> SubjectTexts_;    // subjects whose key Make makes
-  std::vector<bool> Made_;                   // by item: a key from SubjectTexts_
+  std::vector<std::uint8_t> Made_;           // by item: a key from SubjectTexts_
+  std::once_flag MakesSubjects_;             // sizes the two above, at the first stale key
 };
 
 }  // namespace quenby

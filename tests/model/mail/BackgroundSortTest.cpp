@@ -3,6 +3,7 @@
 // superseded sort's result dropped, and a list that goes mid-sort.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -45,7 +46,8 @@ class TSortNotices : public test::TQuietItemsView {
   int Count_ = 0;
 };
 
-constexpr int kItems = TMesgItems::kBackgroundSortFrom + 1000;
+// Sorted on a worker, which reads and keys so many items on two threads.
+constexpr int kItems = std::max(TMesgItems::kBackgroundSortFrom, 1 << 15) + 1000;
 
 // Text is the item's number; subjects, senders and dates repeat in
 // different cycles, so every order differs from the others.

@@ -32,7 +32,9 @@ void FillItem(TTextMesgItem& item, int i) {
                                                      "zebra",
                                                      "status report of the weekend",
                                                      "Éclair",
-                                                     "status report of the week two"};
+                                                     "status report of the week two",
+                                                     "Éclair au chocolat noir",
+                                                     "Re: éclair au chocolat blanc"};
   // The senders' keys share more than their first 15 bytes.
   static const std::vector<std::string> kNames = {
       "", "Ann", "ann", "Zoë Bright", "Zoe Bright", "Émile", "Bob", "sender 12", "sender 3"};
@@ -114,6 +116,43 @@ INSTANTIATE_TEST_SUITE_P(
         TSortCase{"FlagsNamePriority",
                   {msColumns, false, {mcFlagged, mcFromRealName, mcPriority, mcSeen}}}),
     test::ByName());
+
+// Where two subjects' heads decide, they decide as the whole keys do: the
+// pairs share their first characters or key bytes, differ in case, by an
+// accent, by a reply or list number, or one is the other's prefix.
+TEST(SortHeads, DecideAsTheSubjectKeys) {
+  const std::vector<std::string> subjects = {"",
+                                             "Re:",
+                                             "a",
+                                             "status report of the week",
+                                             "Re: status report of the week",
+                                             "[7] status report of the week",
+                                             "status report of the weekend",
+                                             "Status report of the weekend",
+                                             "status report of the week two",
+                                             "status report of the wéek",
+                                             "status report of",
+                                             "status report of ",
+                                             "Éclair au chocolat noir",
+                                             "Éclair au chocolat blanc",
+                                             "Éclair au chocolat",
+                                             "Éclair au chocolat noir et blanc, double"};
+  std::vector<TSharedSubjectKey> keys;
+  for (const std::string& subject : subjects) keys.push_back(TSharedSubjectKey::Of(subject));
+  int byTails = 0;  // pairs of one head that the tails decide
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    for (std::size_t j = 0; j < keys.size(); ++j) {
+      // An empty subject's head is never compared: it sorts by its key.
+      if (keys[i].Fields().Empty || keys[j].Fields().Empty) continue;
+      const TSortHead a = SubjectHead(keys[i]), b = SubjectHead(keys[j]);
+      const int heads = CompareHeads(a, b);
+      if (heads == 0) continue;
+      byTails += a.Head == b.Head;
+      EXPECT_EQ(heads, CompareSubjectKeys(keys[i], keys[j]))
+          << "\"" << subjects[i] << "\" against \"" << subjects[j] << "\"";
+    }
+  EXPECT_GE(byTails, 20);
+}
 
 // A load keeps the heads of the list's items beside it between merges;
 // items added, removed or moved between two merges must not leave them
