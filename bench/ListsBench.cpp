@@ -2,7 +2,10 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <unordered_set>
 
+#include "model/MultiReadSync.h"
+#include "model/RowFilter.h"
 #include "model/TestItems.h"  // tests/model
 
 namespace quenby {
@@ -42,6 +45,45 @@ void BM_RepositionInsert(benchmark::State& state) {
   state.SetLabel(std::to_string(n) + " items");
 }
 BENCHMARK(BM_RepositionInsert)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A search filter brought up to date after a load's batch of 2,048 items
+// merged all over a list of n: following the batch (1) or reading every
+// key anew (0). A tenth of the items are hits.
+void BM_FilterAfterABatch(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  constexpr int kBatch = 2048;
+  std::mt19937 rng(1);
+  TIntItems items;
+  items.FollowInserts(state.range(1) != 0);
+  const auto merge = [&](int count) {
+    std::vector<TObject*> batch;
+    for (int i = 0; i < count; ++i) {
+      auto* item = new TIntItem(&items, static_cast<int>(rng()));
+      item->Key = std::to_string(item->Value);
+      batch.push_back(item);
+    }
+    items.MergeSorted(batch);
+  };
+  merge(n);
+  std::unordered_set<std::string> keys;
+  for (std::int32_t i = 0; i < n; i += 10) keys.insert(items.ItemAt(i)->GetKey());
+  TRowFilter filter;
+  filter.SetKeys(std::move(keys));
+  filter.Update(items);
+  for (auto _ : state) {
+    state.PauseTiming();
+    merge(kBatch);
+    state.ResumeTiming();
+    TReadLock read(items.Lock());
+    filter.Update(items);
+    benchmark::DoNotOptimize(filter.RowCount(items.RawCount()));
+  }
+  state.SetLabel(std::to_string(n) + " items, " + (state.range(1) ? "following" : "reading all"));
+}
+BENCHMARK(BM_FilterAfterABatch)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(20);
 
 }  // namespace
 }  // namespace quenby

@@ -51,7 +51,7 @@ void TVirtualListView::SyncViewCount() {
   {
     TReadLock read(Items_->Lock());
     std::lock_guard guard(RowLock_);
-    if (Filter_.Active()) Filter_.Refresh(*Items_);
+    Filter_.Update(*Items_);
     rows = Filter_.RowCount(Items_->RawCount());
   }
   TIndexListView::SetItemCount(rows);
@@ -103,6 +103,8 @@ void TVirtualListView::ChangeRowFilter(const std::function<void(TRowFilter&)>& c
   {
     std::lock_guard guard(RowLock_);
     change(Filter_);
+    // A load then tells the filter what it added.
+    Items_->FollowInserts(Filter_.Active());
   }
   SyncViewCount();
   std::int32_t row = current ? RowOfIndex(Items_->IndexOf(current.get())) : -1;
@@ -376,7 +378,7 @@ void TVirtualListView::customEvent(QEvent* event) {
       break;
     case QUENBY_SET_COUNT:
       Poster_.CountQueued = false;
-      // The collection's count; filtered rows are counted anew.
+      // The collection's count; filtered rows follow what it added.
       if (RowFilterActive())
         SyncViewCount();
       else

@@ -10,6 +10,7 @@ void TRowFilter::SetKeys(std::unordered_set<std::string> keys) {
   Active_ = true;
   Keys_ = std::move(keys);
   Indices_.clear();
+  Stamp_.reset();
 }
 
 void TRowFilter::Clear() {
@@ -17,14 +18,47 @@ void TRowFilter::Clear() {
   Keys_.clear();
   Indices_.clear();
   Indices_.shrink_to_fit();
+  Stamp_.reset();
 }
 
-void TRowFilter::Refresh(const TVirtItems& items) {
+void TRowFilter::Update(TVirtItems& items) {
+  if (!Active_) return;
+  TInsertLog log = items.TakeInserts(Stamp_.value_or(0));
+  const bool follows = Stamp_ && log.Whole;
+  Stamp_ = log.Stamp;
+  if (!follows) return ReadAll(items);
+  if (Keys_.empty()) return;
+  for (const TInsertLog::TBatch& batch : log.Batches) Follow(batch);
+}
+
+bool TRowFilter::Hit(const TObject* item) const {
+  return item && Keys_.contains(static_cast<const TVirtItem*>(item)->GetKey());
+}
+
+void TRowFilter::ReadAll(const TVirtItems& items) {
   Indices_.clear();
-  if (!Active_ || Keys_.empty()) return;
+  if (Keys_.empty()) return;
   for (std::int32_t i = 0; i < items.RawCount(); ++i)
-    if (Keys_.count(static_cast<const TVirtItem*>(items.RawItems(i))->GetKey()))
-      Indices_.push_back(i);
+    if (Hit(items.RawItems(i))) Indices_.push_back(i);
+}
+
+void TRowFilter::Follow(const TInsertLog::TBatch& batch) {
+  // A new item k lands at Places[k] + k; a shown item moves down by the
+  // new items placed at or before its index.
+  std::vector<std::int32_t> indices;
+  indices.reserve(Indices_.size());
+  const std::size_t n = batch.Items.size();
+  std::size_t k = 0;
+  const auto joinBefore = [&](std::size_t index) {
+    for (; k < n && batch.Places[k] <= index; ++k)
+      if (Hit(batch.Items[k])) indices.push_back(static_cast<std::int32_t>(batch.Places[k] + k));
+  };
+  for (const std::int32_t index : Indices_) {
+    joinBefore(static_cast<std::size_t>(index));
+    indices.push_back(index + static_cast<std::int32_t>(k));
+  }
+  joinBefore(SIZE_MAX);
+  Indices_.swap(indices);
 }
 
 std::int32_t TRowFilter::RowCount(std::int32_t itemCount) const {

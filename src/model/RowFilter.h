@@ -2,13 +2,16 @@
 // Which items of a collection a view shows as its rows: all of them, or
 // only those whose key is in a set (the hits of a search). Filtered rows
 // keep the collection's order, so a row and an index map both ways. The
-// owner refreshes the map whenever the collection changes (a load, a sort,
+// owner updates the map whenever the collection changes (a load, a sort,
 // a deletion) and guards it against the threads that read rows.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include "model/SyncList.h"
 
 namespace quenby {
 
@@ -18,12 +21,15 @@ class TRowFilter {
  public:
   bool Active() const { return Active_; }
   // Shows only the items whose key is in keys; an empty set shows none.
-  // Refresh before the rows are read.
+  // Update before the rows are read.
   void SetKeys(std::unordered_set<std::string> keys);
   // Every item again.
   void Clear();
-  // Reads the collection's keys anew; call under its read lock.
-  void Refresh(const TVirtItems& items);
+  // Brings the rows up to the collection; call under its read lock, with
+  // the collection following its inserts (FollowInserts). After inserts
+  // alone (a load's batches) only the new items' keys are read; after any
+  // other change, every key.
+  void Update(TVirtItems& items);
 
   // The rows, given the collection's count.
   std::int32_t RowCount(std::int32_t itemCount) const;
@@ -35,9 +41,15 @@ class TRowFilter {
   std::int32_t RowOfIndex(std::int32_t index) const;
 
  private:
+  bool Hit(const TObject* item) const;
+  void ReadAll(const TVirtItems& items);
+  void Follow(const TInsertLog::TBatch& batch);
+
   bool Active_ = false;
   std::unordered_set<std::string> Keys_;
   std::vector<std::int32_t> Indices_;  // ascending
+  // The collection's change count the rows match; none: read them anew.
+  std::optional<std::uint64_t> Stamp_;
 };
 
 }  // namespace quenby

@@ -42,6 +42,7 @@ void TSyncList::Insert(std::int32_t i, TObject* p) {
   if (i < 0 || i > RawCount()) throw EListError(i);
   List_.insert(List_.begin() + i, p);
   ++Changes_;
+  if (Following_) LogInsert({p}, {static_cast<std::size_t>(i)});
   if (p) Notify(p, TListNotification::Added);
 }
 
@@ -91,6 +92,7 @@ void TSyncList::InsertAtRaw(const std::vector<TObject*>& batch,
   TWriteLock write(Lock());
   InsertAtPlaces(List_, batch, places);
   ++Changes_;
+  if (Following_) LogInsert(batch, places);
   for (TObject* p : batch)
     if (p) Notify(p, TListNotification::Added);
 }
@@ -119,6 +121,43 @@ std::int32_t TSyncList::IndexOf(const TObject* p) const {
   TReadLock read(Lock());
   const auto it = std::find(List_.begin(), List_.end(), p);
   return it == List_.end() ? -1 : static_cast<std::int32_t>(it - List_.begin());
+}
+
+void TSyncList::FollowInserts(bool on) {
+  std::lock_guard guard(LogGuard_);
+  Following_ = on;
+  Logged_.clear();
+  Logged_.shrink_to_fit();
+  LoggedItems_ = 0;
+}
+
+void TSyncList::LogInsert(const std::vector<TObject*>& batch,
+                          const std::vector<std::size_t>& places) {
+  std::lock_guard guard(LogGuard_);
+  LoggedItems_ += batch.size();
+  // A follower that does not look for long reads the list anew, which
+  // then costs no more than the log it missed.
+  if (LoggedItems_ > List_.size() / 2) {
+    Logged_.clear();
+    LoggedItems_ = 0;
+    return;
+  }
+  Logged_.push_back({batch, places, Changes_});
+}
+
+TInsertLog TSyncList::TakeInserts(std::uint64_t stamp) {
+  std::lock_guard guard(LogGuard_);
+  TInsertLog log;
+  log.Stamp = Changes_;
+  // Each logged batch is one change: a gap in their stamps is a change
+  // that was not logged.
+  log.Whole = stamp + Logged_.size() == Changes_;
+  for (std::size_t i = 0; log.Whole && i < Logged_.size(); ++i)
+    log.Whole = Logged_[i].Stamp == stamp + i + 1;
+  if (log.Whole) log.Batches = std::move(Logged_);
+  Logged_.clear();
+  LoggedItems_ = 0;
+  return log;
 }
 
 void TSyncList::Notify(TObject* p, TListNotification action) {

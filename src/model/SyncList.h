@@ -24,6 +24,22 @@ class TObject {
 
 enum class TListNotification { Added, Extracted, Deleted };
 
+// What entered a list since its follower last looked (see
+// TSyncList::FollowInserts).
+struct TInsertLog {
+  struct TBatch {
+    std::vector<TObject*> Items;
+    std::vector<std::size_t> Places;  // as InsertAtPlaces takes them
+    std::uint64_t Stamp;              // the list's change count after it
+  };
+  std::vector<TBatch> Batches;  // in the order they entered
+  // True when the batches are all that changed since the stamp asked for;
+  // false after any other change (a sort, a deletion) or a log dropped for
+  // its size: the follower then reads the whole list anew.
+  bool Whole = false;
+  std::uint64_t Stamp = 0;  // where the next look starts
+};
+
 class TSyncList;
 
 // The lock and the critical section of a list, and the list. Items share
@@ -78,6 +94,14 @@ class TSyncList {
   virtual void Clear();
   virtual std::int32_t IndexOf(const TObject* p) const;
 
+  // One follower of the list (a view's filter) may have its inserts
+  // logged, so that it reads only what a load added instead of the whole
+  // list at every batch. Off: the log is dropped.
+  void FollowInserts(bool on);
+  // Under the read lock: the inserts since stamp (the Stamp of the last
+  // log taken), and a new log begins.
+  TInsertLog TakeInserts(std::uint64_t stamp);
+
   void BeginRead() const { Locks_->Lock.BeginRead(); }
   void EndRead() const { Locks_->Lock.EndRead(); }
   void BeginWrite() const { Locks_->Lock.BeginWrite(); }
@@ -113,8 +137,15 @@ class TSyncList {
   TSyncLocksRef Locks_;
 
  private:
+  // Under the write lock, after the list took them.
+  void LogInsert(const std::vector<TObject*>& batch, const std::vector<std::size_t>& places);
+
   std::vector<TObject*> List_;
   std::uint64_t Changes_ = 0;  // under the write lock
+  std::atomic<bool> Following_{false};
+  std::mutex LogGuard_;  // the log, which its follower takes under the read lock
+  std::vector<TInsertLog::TBatch> Logged_;
+  std::size_t LoggedItems_ = 0;
 };
 
 // The places of a batch of batchSize elements in a list of listSize

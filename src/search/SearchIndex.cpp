@@ -85,6 +85,7 @@ struct TEntry {
   TMesgIdentity Identity;
   std::string Subject;
   const TStored* Stored = nullptr;  // nil: new
+  std::int64_t Place;               // FilePlace
 };
 
 std::string MetaValue(TSqliteDb& db, std::string_view name) {
@@ -307,9 +308,14 @@ TIndexUpdate TSearchIndex::Update(TMesgItems& items, const TIndexProgress& progr
         continue;
       }
       std::string subject(item->Subject());
-      entries.push_back({std::move(item), std::move(identity), std::move(subject), match});
+      const std::int64_t place = item->FilePlace();
+      entries.push_back({std::move(item), std::move(identity), std::move(subject), match, place});
     }
   }
+  // In the file's order, not the list's: a folder file is read forward, and
+  // a stopped update has covered the start of the store.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const TEntry& a, const TEntry& b) { return a.Place < b.Place; });
   TIndexWriter writer(*Db_);
   {
     TTransaction transaction(*Db_);

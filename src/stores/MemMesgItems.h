@@ -24,6 +24,8 @@ class TMemMesgItem : public TMesgItem {
   TSharedText Stream;
 
   std::string GetKey() const override { return std::to_string(Key_); }
+  // A mailbox's offset; a pasted message's number, past every offset.
+  std::int64_t FilePlace() const override { return Key_; }
   void LoadMessage(TMimeMessage& message, bool headersOnly) const override;
   void SaveToStream(TStream& stream) const override { Stream.SaveToStream(stream); }
   void SaveToFile(const std::string& path) const override { Stream.SaveToFile(path); }

@@ -82,6 +82,7 @@ class TMesgOeItem : public TMesgItem {
   const std::string& FilePath() const noexcept { return File_->Path(); }
 
   std::string GetKey() const override;  // MessageIndex
+  std::int64_t FilePlace() const override { return Info_ ? Info_->BodyOffset : 0; }
   std::string GetFileName() const override;
   void LoadMessage(TMimeMessage& message, bool headersOnly) const override;
   void SaveToStream(TStream& stream) const override;

@@ -9,6 +9,7 @@
 #include "search/SqliteDb.h"
 #include "stores/MesgFiles.h"
 #include "stores/MesgOeItems.h"
+#include "stores/UnixMesgItems.h"
 
 namespace quenby {
 namespace {
@@ -253,6 +254,53 @@ TEST_F(SearchIndex, AFolderFileChangedDuringABatchDropsThatBatch) {
   const TIndexUpdate next = index.Update(reread);
   EXPECT_EQ(next.Added + next.Changed, 4);
   EXPECT_EQ(Sorted(index.Find(ParseSearchQuery("rewritten"))), (Keys{"1", "2", "3", "4"}));
+}
+
+// New messages are indexed in their file's order, not the list's: a .dbx
+// is read forward, and an update stopped early has indexed the start of
+// the store, here the two messages whose subjects sort last.
+TEST_F(SearchIndex, AStoppedUpdateHasIndexedTheStartOfTheFile) {
+  const char* subjects[] = {"delta", "charlie", "bravo", "alpha"};
+  const auto text = [&](int i) {
+    return test::MessageText("ann@example.org", "bob@example.org", subjects[i],
+                             "Tue, 07 Jun 2005 08:09:10 +0000", "body");
+  };
+  const std::string box = Store / "Inbox.mbox";
+  std::string mailbox;
+  Keys boxStart;
+  for (int i = 0; i < 4; ++i) {
+    if (i < 2) boxStart.push_back(std::to_string(mailbox.size()));
+    mailbox += "From ann Tue Jun  7 08:09:10 2005\n" + text(i) + "\n";
+  }
+  WriteAll(box, mailbox);
+  const std::string folder = Store / "Inbox.dbx";
+  test::TDbxFileBuilder builder(folder);
+  for (std::uint32_t i = 0; i < 4; ++i) builder.AddMessage(i + 1, text(static_cast<int>(i)), 0, 0);
+  builder.Finish();
+
+  TMemMesgItems mailboxItems;
+  mailboxItems.SetSortOrder({msSubject, false, {}});
+  LoadMailbox(mailboxItems, box);
+  TMesgOeItems folderItems;
+  folderItems.SetSortOrder({msSubject, false, {}});
+  folderItems.ReadFile(folder);
+  const struct {
+    std::string Path;
+    TMesgItems& Items;
+    Keys Start;
+  } cases[] = {{box, mailboxItems, boxStart}, {folder, folderItems, {"1", "2"}}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.Items.Count(), 4) << c.Path;
+    TIndexProgress progress;
+    progress.BatchSize = 2;
+    int asked = 0;
+    progress.Readers = 1;  // asked in the messages' order
+    progress.Stopped = [&] { return ++asked > 2; };
+    std::filesystem::remove(IndexFile());
+    TSearchIndex index(c.Path, IndexFile());
+    EXPECT_TRUE(index.Update(c.Items, progress).Stopped) << c.Path;
+    EXPECT_EQ(Sorted(index.Find(ParseSearchQuery(""))), Sorted(c.Start)) << c.Path;
+  }
 }
 
 }  // namespace

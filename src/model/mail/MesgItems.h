@@ -102,6 +102,10 @@ class TMesgItem : public TVirtItem {
   // Writes the stored message, byte for byte.
   virtual void SaveToStream(TStream& stream) const = 0;
   virtual void SaveToFile(const std::string& path) const;
+  // Where the text lies in the store's file (an offset), so that a reader
+  // of many texts goes through the file from start to end; 0 for a store
+  // without one file (a folder of message files). Fixed once listed.
+  virtual std::int64_t FilePlace() const { return 0; }
 
   TMesgItems* MesgOwner() const;
 

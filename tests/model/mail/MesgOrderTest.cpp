@@ -9,6 +9,8 @@
 #include "TestMesgItems.h"
 #include "TestNames.h"
 #include "model/mail/MesgItems.h"
+#include "text/CharsetConvert.h"
+#include "text/Subjects.h"
 
 namespace quenby {
 namespace {
@@ -117,9 +119,31 @@ INSTANTIATE_TEST_SUITE_P(
                   {msColumns, false, {mcFlagged, mcFromRealName, mcPriority, mcSeen}}}),
     test::ByName());
 
-// Where two subjects' heads decide, they decide as the whole keys do: the
-// pairs share their first characters or key bytes, differ in case, by an
-// accent, by a reply or list number, or one is the other's prefix.
+// Where two subjects' heads decide, they must decide as the subjects' keys
+// and the subjects themselves order. Returns how many pairs of one head
+// their tails decided.
+int ExpectHeadsDecideAsTheSubjects(const std::vector<std::string>& subjects) {
+  std::vector<TSharedSubjectKey> keys;
+  for (const std::string& subject : subjects) keys.push_back(TSharedSubjectKey::Of(subject));
+  int byTails = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    for (std::size_t j = 0; j < keys.size(); ++j) {
+      // An empty subject's head is never compared: it sorts by its key.
+      if (keys[i].Fields().Empty || keys[j].Fields().Empty) continue;
+      const TSortHead a = SubjectHead(keys[i]), b = SubjectHead(keys[j]);
+      const int heads = CompareHeads(a, b);
+      if (heads == 0) continue;
+      byTails += a.Head == b.Head;
+      EXPECT_EQ(heads, CompareSubjectKeys(keys[i], keys[j]))
+          << "\"" << subjects[i] << "\" against \"" << subjects[j] << "\"";
+      EXPECT_EQ(heads, CompareSubjects(Utf8ToWide(subjects[i]), Utf8ToWide(subjects[j])))
+          << "\"" << subjects[i] << "\" against \"" << subjects[j] << "\"";
+    }
+  return byTails;
+}
+
+// The pairs share their first characters or key bytes, differ in case, by
+// an accent, by a reply or list number, or one is the other's prefix.
 TEST(SortHeads, DecideAsTheSubjectKeys) {
   const std::vector<std::string> subjects = {"",
                                              "Re:",
@@ -137,21 +161,36 @@ TEST(SortHeads, DecideAsTheSubjectKeys) {
                                              "Éclair au chocolat blanc",
                                              "Éclair au chocolat",
                                              "Éclair au chocolat noir et blanc, double"};
-  std::vector<TSharedSubjectKey> keys;
-  for (const std::string& subject : subjects) keys.push_back(TSharedSubjectKey::Of(subject));
-  int byTails = 0;  // pairs of one head that the tails decide
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    for (std::size_t j = 0; j < keys.size(); ++j) {
-      // An empty subject's head is never compared: it sorts by its key.
-      if (keys[i].Fields().Empty || keys[j].Fields().Empty) continue;
-      const TSortHead a = SubjectHead(keys[i]), b = SubjectHead(keys[j]);
-      const int heads = CompareHeads(a, b);
-      if (heads == 0) continue;
-      byTails += a.Head == b.Head;
-      EXPECT_EQ(heads, CompareSubjectKeys(keys[i], keys[j]))
-          << "\"" << subjects[i] << "\" against \"" << subjects[j] << "\"";
-    }
-  EXPECT_GE(byTails, 20);
+  EXPECT_GE(ExpectHeadsDecideAsTheSubjects(subjects), 20);
+}
+
+// Subjects joined at random from pieces that share words, end on either
+// side of the head's 16 characters and 15 key bytes, mix ranked ASCII with
+// accented text and carry replies and list numbers.
+TEST(SortHeads, DecideAsTheSubjectsOnRandomJoins) {
+  const std::vector<std::string> pieces = {"Re: ",
+                                           "re:",
+                                           "[3] ",
+                                           "[12] ",
+                                           "status report of the week",
+                                           "status report of the wee",
+                                           "Status",
+                                           "é",
+                                           "e",
+                                           " ",
+                                           "a",
+                                           "b",
+                                           "-",
+                                           "0123456789abcdef",
+                                           "Éclair"};
+  std::mt19937 rng(7);
+  std::vector<std::string> subjects;
+  for (int n = 0; n < 400; ++n) {
+    std::string subject;
+    for (std::uint32_t k = rng() % 5; k > 0; --k) subject += pieces[rng() % pieces.size()];
+    subjects.push_back(std::move(subject));
+  }
+  EXPECT_GT(ExpectHeadsDecideAsTheSubjects(subjects), 100);
 }
 
 // A load keeps the heads of the list's items beside it between merges;
