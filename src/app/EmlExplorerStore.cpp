@@ -48,9 +48,11 @@ class TEmlExplorerStore : public TExplorerStore {
   }
 
   // A message file opens its folder.
+  std::string LocationOf(const std::string& path) const override {
+    return ExcludeTrailingBackslash(IsFolder(path) ? path : ParentFolder(path));
+  }
   TTreeChange SetLocation(TMesgItems& items, const std::string& path) override {
-    const std::string folder = IsFolder(path) ? path : ParentFolder(path);
-    static_cast<TMesgFileItems&>(items).SetPath(ExcludeTrailingBackslash(folder));
+    static_cast<TMesgFileItems&>(items).SetPath(LocationOf(path));
     return TTreeChange::Keep;
   }
 

@@ -30,6 +30,8 @@ class TExplorerStore {
   // the store has nothing to restore.
   virtual std::string LocationKey() const { return {}; }
   virtual std::string Location(TMesgItems& /*items*/) const { return {}; }
+  // What Location() gives once path is opened.
+  virtual std::string LocationOf(const std::string& path) const { return path; }
   // What becomes of the folder tree after a new location.
   enum class TTreeChange { Keep, Show, Free };
   // Opens path (a file or a folder) in items.

@@ -166,6 +166,11 @@ void TMEditForm::LoadFile(const std::string& path) {
 bool TMEditForm::ShowItem(TMesgItem* item) {
   if (!item) return false;
   if (!ShowItemInPane(item, Pane_)) return false;
+  // Seen now, its attachments known: the bound list counts and orders it anew.
+  if (MesgList_ && item->Owner() == &MesgList_->Items()) {
+    item->MesgOwner()->Recount();
+    MesgList_->MesgChanged(item);
+  }
   // Save then writes back to the file the message came from.
   if (const auto* file = dynamic_cast<const TMesgFileItem*>(item))
     FileName_ = file->FullPath();
@@ -180,14 +185,8 @@ void TMEditForm::ShowSelectedMessage() {
   const TItemRef<TVirtItem> ref = MesgList_->ItemAtRow(MesgList_->ItemIndex());
   auto* item = static_cast<TMesgItem*>(ref.get());
   if (!item) return;
-  bool shown;
-  {
-    TReadLock read(MesgList_->Items().Lock());
-    shown = ShowItem(item);
-  }
-  if (!shown) return;
-  item->MesgOwner()->Recount();
-  MesgList_->RedrawFocused();
+  TReadLock read(MesgList_->Items().Lock());
+  ShowItem(item);
 }
 
 void TMEditForm::StepMessage(int step) {
@@ -203,7 +202,8 @@ void TMEditForm::AskOpenFile() {
   if (!Context_.Dialogs) return;
   const QString chosen = Context_.Dialogs->OpenFile(
       this, ToQString(CommonText(u"OpenFile")),
-      ToQString(FileDialogFilter({u"eml", u"msg", u"all"})), QString::fromStdString(FileName_));
+      ToQString(FileDialogFilter({u"eml", u"msg", u"all"})),
+      FileName_.empty() ? DefaultOpenFolder() : QString::fromStdString(FileName_));
   if (chosen.isEmpty() || !MayReplaceMesg()) return;
   const std::string path = chosen.toStdString();
   GuardedFileCall(path, [&] { LoadFile(path); });

@@ -51,7 +51,8 @@ class TMEditForm : public TCommonForm {
   // takes its name; raises EStreamError naming path, the window unchanged.
   void LoadFile(const std::string& path);
 
-  // Shows item; a message file's path becomes FileName. False when the
+  // Shows item; a message file's path becomes FileName, and the bound
+  // list, when it holds item, counts and orders it anew. False when the
   // message could not be read (said to the user).
   bool ShowItem(TMesgItem* item);
   // The list's row above (-1) or below (1), shown here.

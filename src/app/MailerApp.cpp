@@ -9,6 +9,7 @@
 #include "app/MEditForm.h"
 #include "app/MailerDataModule.h"
 #include "app/ManagerForm.h"
+#include "app/OpenPath.h"
 #include "app/QtSpeechDispatcher.h"
 #include "app/Screenshot.h"
 #include "app/SessionSignals.h"
@@ -60,16 +61,6 @@ TOptionsFactories ProgramCompanions(IRegistry& registry, bool speech = false) {
   factories.DataModule = [] { return std::make_unique<TMailerDataModule>(); };
   factories.StoreRoot = [&registry] { return FindStoreRoot(registry); };
   return factories;
-}
-
-// Opens path in a new explorer of the fitting kind, or a message file in a
-// message window. Null when the message file could not be shown (said).
-TTaskForm* OpenPath(TManagerForm& manager, const TExplorerContext& context,
-                    const std::string& path) {
-  if (IsMessageFilePath(path)) return OpenMessageFile(manager, context, path);
-  TTriForm* window = NewExplorer(manager, context, ExplKindOfPath(path));
-  window->OpenLocation(path);
-  return window;
 }
 
 // Offscreen, with settings and registry of its own in a temporary folder

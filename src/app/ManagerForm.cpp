@@ -81,9 +81,13 @@ void TManagerForm::Unregister(TTaskForm* window) {
 }
 
 void TManagerForm::RenumberWindows() {
-  for (std::size_t i = 0; i < TaskWindows_.size(); ++i)
-    TaskWindows_[i]->setWindowTitle(
-        QStringLiteral("Quenby Mailer %1: %2").arg(i + 1).arg(TaskWindows_[i]->GetTaskCaption()));
+  for (std::size_t i = 0; i < TaskWindows_.size(); ++i) {
+    // A window that shows nothing yet has no caption to follow a colon.
+    const QString caption = TaskWindows_[i]->GetTaskCaption();
+    const QString title = QStringLiteral("Quenby Mailer %1").arg(i + 1);
+    TaskWindows_[i]->setWindowTitle(caption.isEmpty() ? title
+                                                      : title + QStringLiteral(": ") + caption);
+  }
   for (TTaskForm* window : TaskWindows_) RebuildWindowMenu(window);
 }
 

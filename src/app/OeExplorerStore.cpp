@@ -26,6 +26,14 @@ std::string FoldersFileIn(const std::string& folder) {
   return TStoreFolder(folder).Resolve(kFoldersFileName);
 }
 
+// The folder list of a store folder or the list itself; empty for
+// another file.
+std::string FoldersFileOf(const std::string& path) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) return FoldersFileIn(path);
+  return IsFoldersFile(path) ? path : std::string();
+}
+
 class TOeExplorerStore : public TExplorerStore {
  public:
   std::unique_ptr<TMesgItems> MakeCollection() override { return std::make_unique<TMesgOeItems>(); }
@@ -52,12 +60,7 @@ class TOeExplorerStore : public TExplorerStore {
   // A store folder or its folder list shows the tree; another .dbx file
   // is shown alone.
   TTreeChange SetLocation(TMesgItems& items, const std::string& path) override {
-    std::error_code ignored;
-    std::string folders;
-    if (std::filesystem::is_directory(path, ignored))
-      folders = FoldersFileIn(path);
-    else if (IsFoldersFile(path))
-      folders = path;
+    const std::string folders = FoldersFileOf(path);
     if (folders.empty()) {
       FoldersFile_.clear();
       static_cast<TMesgOeItems&>(items).SetFile(path);
@@ -67,6 +70,11 @@ class TOeExplorerStore : public TExplorerStore {
     if (!Tree_) return TTreeChange::Show;
     Tree_->SetDbxFileName(folders);
     return TTreeChange::Keep;
+  }
+
+  std::string LocationOf(const std::string& path) const override {
+    const std::string folders = FoldersFileOf(path);
+    return folders.empty() ? path : folders;
   }
 
   TTreeChange OpenChosenFile(TMesgItems& items, const std::string& path,

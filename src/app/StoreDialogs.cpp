@@ -44,6 +44,10 @@ QString DefaultSaveFolder() {
   return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
+QString DefaultOpenFolder() {
+  return QDir::homePath();
+}
+
 QString MailboxExportName(const QString& chosen) {
   const QString suffix = QFileInfo(chosen).suffix().toLower();
   if (suffix == QLatin1String("mbox") || suffix == QLatin1String("mbx")) return chosen;

@@ -39,6 +39,9 @@ QString FilterSuffix(const QString& filter);
 // the documents folder, else home. Never Qt's last visited folder, which at
 // first start is the program's settings folder.
 QString DefaultSaveFolder();
+// Where an open dialog starts when the window shows no store or file yet:
+// the user's home, not Qt's last visited folder.
+QString DefaultOpenFolder();
 
 // The name an export writes: ".mbox" and ".mbx" (any case) stay, any other
 // name gets ".mbox" appended, so that no part of the chosen name is lost.

@@ -430,7 +430,7 @@ void TTriForm::ShowSelected(TMesgItem* item) {
   if (!item || !Pane_ || (Speech_ && Speech_->SpeechHoldsPane())) return;
   if (ShowItemInPane(item, Pane_)) {
     item->MesgOwner()->Recount();
-    MesgList_->RedrawFocused();
+    MesgList_->MesgChanged(item);
     UpdateStatusBar();
   }
   UpdateActions();
@@ -538,9 +538,9 @@ void TTriForm::AskOpenFile() {
   if (key.empty()) return;
   const std::string current = Store_->Location(*items);
   if (!current.empty()) MailboxFolder_ = QFileInfo(QString::fromStdString(current)).absolutePath();
-  const QString chosen =
-      Context_.Dialogs->OpenFile(this, ToQString(CommonText(u"OpenFile")),
-                                 ToQString(FileDialogFilter({key, u"all"})), MailboxFolder_);
+  const QString chosen = Context_.Dialogs->OpenFile(
+      this, ToQString(CommonText(u"OpenFile")), ToQString(FileDialogFilter({key, u"all"})),
+      MailboxFolder_.isEmpty() ? DefaultOpenFolder() : MailboxFolder_);
   if (chosen.isEmpty()) return;
   MailboxFolder_ = QFileInfo(chosen).absolutePath();
   LocationChanged(Store_->OpenChosenFile(*items, chosen.toStdString(), Context_.Options));

@@ -2,12 +2,16 @@
 
 #include <cstring>
 #include <new>
+#include <stdexcept>
+#include <utility>
 
 #include "model/Stream.h"
 
 namespace quenby {
 
 TSharedText::TChunk* TSharedText::NewChunk(std::size_t capacity) {
+  static_assert(TTextChunks::kChunkBytes <= kOffsetMask + 1);
+  if (capacity >= kLargestSize) throw std::length_error("TSharedText");
   return new (::operator new(sizeof(TChunk) + capacity)) TChunk;
 }
 
@@ -27,21 +31,22 @@ TSharedText TSharedText::Of(std::string_view bytes) {
   if (bytes.empty()) return {};
   TChunk* chunk = NewChunk(bytes.size());
   std::memcpy(Bytes(chunk), bytes.data(), bytes.size());
-  return {chunk, Bytes(chunk), static_cast<std::int64_t>(bytes.size())};
+  return {chunk, 0, bytes.size()};
 }
 
 TSharedText TSharedText::Read(TStream& stream) {
   stream.Seek(0, TSeekOrigin::Beginning);
   const std::int64_t size = stream.Size();
   if (size <= 0) return {};
-  TSharedText text(NewChunk(static_cast<std::size_t>(size)), nullptr, size);
-  text.Data_ = Bytes(text.Chunk_);
+  const auto bytes = static_cast<std::size_t>(size);
+  TSharedText text(NewChunk(bytes), 0, bytes);
   stream.ReadBuffer(Bytes(text.Chunk_), size);
   return text;
 }
 
 void TSharedText::SaveToStream(TStream& stream) const {
-  stream.WriteBuffer(Data_, Size_);
+  const std::string_view bytes = View();
+  stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
 }
 
 void TSharedText::SaveToFile(const std::string& path) const {
@@ -60,11 +65,9 @@ TSharedText TTextChunks::Add(std::string_view bytes) {
     Used_ = 0;
     Capacity_ = kChunkBytes;
   }
-  char* data = TSharedText::Bytes(Current_) + Used_;
-  std::memcpy(data, bytes.data(), bytes.size());
-  Used_ += bytes.size();
+  std::memcpy(TSharedText::Bytes(Current_) + Used_, bytes.data(), bytes.size());
   Current_->Refs.fetch_add(1, std::memory_order_relaxed);
-  return {Current_, data, static_cast<std::int64_t>(bytes.size())};
+  return {Current_, std::exchange(Used_, Used_ + bytes.size()), bytes.size()};
 }
 
 }  // namespace quenby

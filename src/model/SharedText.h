@@ -26,20 +26,20 @@ class TSharedText {
   static TSharedText Read(TStream& stream);
 
   TSharedText(TSharedText&& other) noexcept
-      : Chunk_(std::exchange(other.Chunk_, nullptr)),
-        Data_(std::exchange(other.Data_, nullptr)),
-        Size_(std::exchange(other.Size_, 0)) {}
+      : Chunk_(std::exchange(other.Chunk_, nullptr)), Place_(std::exchange(other.Place_, 0)) {}
   TSharedText& operator=(TSharedText&& other) noexcept {
     TSharedText old(std::move(*this));
     std::swap(Chunk_, other.Chunk_);
-    std::swap(Data_, other.Data_);
-    std::swap(Size_, other.Size_);
+    std::swap(Place_, other.Place_);
     return *this;
   }
   ~TSharedText();
 
-  std::string_view View() const { return {Data_, static_cast<std::size_t>(Size_)}; }
-  std::int64_t Size() const { return Size_; }
+  std::string_view View() const {
+    if (!Chunk_) return {};
+    return {Bytes(Chunk_) + (Place_ & kOffsetMask), static_cast<std::size_t>(Size())};
+  }
+  std::int64_t Size() const { return static_cast<std::int64_t>(Place_ >> kOffsetBits); }
   std::string ToString() const { return std::string(View()); }
   void SaveToStream(TStream& stream) const;
   // Creates or truncates the file and writes the text into it.
@@ -54,13 +54,18 @@ class TSharedText {
   static TChunk* NewChunk(std::size_t capacity);
   static void Drop(TChunk* chunk);
   static char* Bytes(TChunk* chunk) { return reinterpret_cast<char*>(chunk + 1); }
-  // Takes over one reference to chunk.
-  TSharedText(TChunk* chunk, const char* data, std::int64_t size)
-      : Chunk_(chunk), Data_(data), Size_(size) {}
+  // Takes over one reference to chunk; size is below kLargestSize.
+  TSharedText(TChunk* chunk, std::size_t offset, std::size_t size)
+      : Chunk_(chunk), Place_(std::uint64_t{size} << kOffsetBits | offset) {}
+
+  // A text's offset in its chunk and its size share one word: a list holds
+  // a million texts, and eight bytes move its item to a smaller size class.
+  static constexpr unsigned kOffsetBits = 20;  // a chunk is below a megabyte
+  static constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << kOffsetBits) - 1;
+  static constexpr std::uint64_t kLargestSize = std::uint64_t{1} << (64 - kOffsetBits);
 
   TChunk* Chunk_ = nullptr;  // nil for an empty text
-  const char* Data_ = nullptr;
-  std::int64_t Size_ = 0;
+  std::uint64_t Place_ = 0;  // the size, then the offset's bits
 };
 
 // Appends texts to one chunk until it is full, then starts the next. One

@@ -9,7 +9,7 @@ namespace quenby {
 
 // ---- TSyncList ----
 
-TSyncList::TSyncList() : Locks_(std::make_shared<TSyncLocks>()) {}
+TSyncList::TSyncList() : Locks_(new TSyncLocks(this)) {}
 
 TSyncList::~TSyncList() {
   TSyncList::Clear();
@@ -166,14 +166,16 @@ void TSyncList::Notify(TObject* p, TListNotification action) {
 
 // ---- TSyncItem ----
 
-TSyncItem::TSyncItem(TSyncObjList* owner) : Owner_(owner) {
+namespace {
+
+TSyncObjList& Checked(TSyncObjList* owner) {
   if (!owner) throw std::invalid_argument("invalid create TSyncItem: Owner = nil");
-  Locks_ = owner->Locks_;
+  return *owner;
 }
 
-TSyncItem::~TSyncItem() {
-  Owner_ = nullptr;
-}
+}  // namespace
+
+TSyncItem::TSyncItem(TSyncObjList* owner) : Locks_(Checked(owner).Locks_) {}
 
 void TSyncItem::Release() {
   bool free;
@@ -187,7 +189,7 @@ void TSyncItem::Release() {
 }
 
 std::int32_t TSyncItem::IndexInOwner() const {
-  return Owner_ ? Owner_->IndexOf(this) : -1;
+  return Owner()->IndexOf(this);
 }
 
 // ---- InsertPosition ----

@@ -40,12 +40,38 @@ struct TInsertLog {
   std::uint64_t Stamp = 0;  // where the next look starts
 };
 
-// The lock and the critical section of a list. Items share them with their
-// list, so that an item removed while another thread holds it can still be
-// read and released after the list itself is gone.
+class TSyncList;
+
+// The lock and the critical section of a list, and the list. Items share
+// them with their list, so that an item removed while another thread holds
+// it can still be read and released after the list itself is gone.
 struct TSyncLocks {
   TMultiReadExclusiveWriteSynchronizer Lock;
   std::mutex Guard;  // the free-or-mark-deleted decision, reads of UpdateCount
+  TSyncList* const List;
+  std::atomic<std::size_t> Refs{1};
+
+  explicit TSyncLocks(TSyncList* list) : List(list) {}
+};
+
+// A counted reference to a list's locks, one pointer wide: each of a list's
+// items holds one, and a list holds a million.
+class TSyncLocksRef {
+ public:
+  // Takes over the one reference of a new block.
+  explicit TSyncLocksRef(TSyncLocks* locks) noexcept : Locks_(locks) {}
+  TSyncLocksRef(const TSyncLocksRef& other) noexcept : Locks_(other.Locks_) {
+    Locks_->Refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  TSyncLocksRef& operator=(const TSyncLocksRef&) = delete;
+  ~TSyncLocksRef() {
+    // The last holder frees it; acq_rel orders every holder's use before.
+    if (Locks_->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete Locks_;
+  }
+  TSyncLocks* operator->() const noexcept { return Locks_; }
+
+ private:
+  TSyncLocks* const Locks_;
 };
 
 class TSyncList {
@@ -108,7 +134,7 @@ class TSyncList {
   // Under the lock.
   std::uint64_t Changes() const { return Changes_; }
 
-  std::shared_ptr<TSyncLocks> Locks_;
+  TSyncLocksRef Locks_;
 
  private:
   // Under the write lock, after the list took them.
@@ -188,9 +214,8 @@ class TSyncObjList;
 class TSyncItem : public TObject {
  public:
   explicit TSyncItem(TSyncObjList* owner);  // raises on a nil owner
-  ~TSyncItem() override;
 
-  TSyncObjList* Owner() const { return Owner_; }
+  inline TSyncObjList* Owner() const;
   std::int32_t RefCount() const { return RefCount_.load(); }
   bool Deleted() const { return Deleted_; }
 
@@ -208,8 +233,8 @@ class TSyncItem : public TObject {
 
  private:
   friend class TSyncObjList;
-  TSyncObjList* Owner_;
-  std::shared_ptr<TSyncLocks> Locks_;
+  // The owner's, which name the owner.
+  TSyncLocksRef Locks_;
   std::atomic<std::int32_t> RefCount_{0};
   bool Deleted_ = false;  // guarded by Locks_->Guard
 };
@@ -267,6 +292,11 @@ class TSyncObjList : public TSyncList {
   std::atomic<std::int32_t> ViewUpdateCount_{0};
   std::int32_t ExcludedIndex_ = -1;
 };
+
+// Items are made only for a TSyncObjList, whose locks they take.
+TSyncObjList* TSyncItem::Owner() const {
+  return static_cast<TSyncObjList*>(Locks_->List);
+}
 
 // Scoped AcquireItem/Release.
 template <class T>

@@ -15,9 +15,11 @@ class TVirtItem : public TSyncItem {
  public:
   explicit TVirtItem(TVirtItems* owner);
 
-  std::int32_t Indent = 0;
-  std::int32_t ImageIndex = -1;
-  std::int32_t StateIndex = -1;
+  // Sixteen bits each: a list holds a million items, and these six bytes
+  // with the base's tail move a message item to a smaller size class.
+  std::int16_t Indent = 0;
+  std::int16_t ImageIndex = -1;
+  std::int16_t StateIndex = -1;
 
   bool Checked() const { return Checked_; }
   void SetChecked(bool value);

@@ -1,11 +1,13 @@
 #include "settings/GlobStrings.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <utility>
 
 #include "platform/Errors.h"
 #include "settings/ShippedFiles.h"
+#include "settings/WideText.h"
 
 namespace quenby {
 
@@ -22,6 +24,61 @@ constexpr std::array<std::u16string_view, static_cast<std::size_t>(TLangSection:
 std::mutex CurrentMutex;
 std::shared_ptr<const TGlobStrings> Current = std::make_shared<const TGlobStrings>();
 std::atomic<bool> Translating{false};
+
+// The language file shipped with this build, read once: it has every key
+// the program asks for, which a translation made for an older version may
+// lack. Null when it cannot be read.
+std::shared_ptr<const TGlobStrings> ShippedStrings() {
+  static const std::shared_ptr<const TGlobStrings> shipped = [] {
+    std::shared_ptr<TGlobStrings> table;
+    try {
+      const std::string file = FindShippedFile(kLanguageFileName);
+      if (!file.empty()) {
+        table = std::make_shared<TGlobStrings>();
+        table->LoadFile(file);
+      }
+    } catch (const std::exception&) {
+      table.reset();
+    }
+    return table;
+  }();
+  return shipped;
+}
+
+// A numbered text that neither the loaded nor the shipped file has.
+class ELangTextMissing : public EListError {
+ public:
+  ELangTextMissing(const std::string& file, std::u16string_view section, std::int32_t number)
+      : EListError(number),
+        Message_("The language file " + (file.empty() ? std::string("(none)") : file) +
+                 " has no text " + std::to_string(number) + " in section [" + Utf16ToUtf8(section) +
+                 "]") {}
+  const char* what() const noexcept override { return Message_.c_str(); }
+
+ private:
+  std::string Message_;
+};
+
+// A numbered text of a section, which find gives the index of in a table.
+// A text the loaded file lacks comes from the shipped file: a translation
+// made for an older version may lack newer texts, and a window must not
+// fail for one. Lacking in both, the error names the file, section and key.
+std::u16string NumberedText(std::int32_t number, std::u16string_view sectionName,
+                            const std::function<std::int64_t(const TGlobStrings&)>& find) {
+  if (number < 0) return {};
+  const auto table = GlobStrings();
+  try {
+    return table->NumberedValue(find(*table), number);
+  } catch (const EListError&) {
+  }
+  if (const auto shipped = ShippedStrings()) {
+    try {
+      return shipped->NumberedValue(find(*shipped), number);
+    } catch (const EListError&) {
+    }
+  }
+  throw ELangTextMissing(table->LoadedFile(), sectionName, number);
+}
 
 }  // namespace
 
@@ -57,15 +114,14 @@ bool MenuTranslation() {
 }
 
 std::u16string SectionText(std::int32_t number, TLangSection section) {
-  if (number < 0) return {};
-  const auto table = GlobStrings();
-  return table->NumberedValue(table->SectionIndex(section), number);
+  return NumberedText(number, kCachedNames[static_cast<std::size_t>(section)],
+                      [section](const TGlobStrings& table) { return table.SectionIndex(section); });
 }
 
 std::u16string SectionTextByName(std::int32_t number, std::u16string_view sectionName) {
-  if (number < 0) return {};
-  const auto table = GlobStrings();
-  return table->NumberedValue(table->FindSection(sectionName), number);
+  return NumberedText(number, sectionName, [sectionName](const TGlobStrings& table) {
+    return table.FindSection(sectionName);
+  });
 }
 
 std::u16string FormatCurrentText(std::int32_t number, std::initializer_list<TFormatArg> args) {
@@ -85,40 +141,9 @@ std::u16string CommonText(std::u16string_view name) {
   return GlobStrings()->SectionValue(u"Common", name);
 }
 
-namespace {
-
-// The language file shipped with this build, read once: it has every key
-// the program asks for, which a translation made for an older version may
-// lack. Null when it cannot be read.
-std::shared_ptr<const TGlobStrings> ShippedStrings() {
-  static const std::shared_ptr<const TGlobStrings> shipped = [] {
-    std::shared_ptr<TGlobStrings> table;
-    try {
-      const std::string file = FindShippedFile(kLanguageFileName);
-      if (!file.empty()) {
-        table = std::make_shared<TGlobStrings>();
-        table->LoadFile(file);
-      }
-    } catch (const std::exception&) {
-      table.reset();
-    }
-    return table;
-  }();
-  return shipped;
-}
-
-}  // namespace
-
 std::u16string LangText(const lang::TLangKey& key) {
   if (key.Number < 0) return GlobStrings()->SectionValue(key.Section, key.Name);
-  try {
-    return SectionTextByName(key.Number, key.Section);
-  } catch (const EListError&) {
-    // A window must not fail for a text the chosen file lacks.
-    const auto shipped = ShippedStrings();
-    if (!shipped) throw;
-    return shipped->NumberedValue(shipped->FindSection(key.Section), key.Number);
-  }
+  return SectionTextByName(key.Number, key.Section);
 }
 
 std::u16string ShellErrorText(int code) {

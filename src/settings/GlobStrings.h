@@ -57,8 +57,9 @@ void SetGlobStrings(std::shared_ptr<const TGlobStrings> table);  // nullptr: an 
 // then on are translated.
 bool MenuTranslation();
 
-// Empty for number < 0; a missing numbered text raises EListError, also in
-// a section the file lacks (it reads as an empty section).
+// Empty for number < 0. A numbered text the loaded file lacks, also in a
+// section it lacks, comes from the shipped file; lacking there too, it
+// raises EListError naming the loaded file, the section and the number.
 std::u16string SectionText(std::int32_t number, TLangSection section);
 std::u16string SectionTextByName(std::int32_t number, std::u16string_view sectionName);
 std::u16string FormatCurrentText(std::int32_t number, std::initializer_list<TFormatArg> args);
@@ -75,8 +76,7 @@ inline std::u16string CancelText() {
 }
 
 // A key of the program's key list: a named one reads empty when missing; a
-// numbered one the loaded file lacks comes from the shipped language file,
-// and raises EListError only when that lacks it too.
+// numbered one as SectionTextByName.
 std::u16string LangText(const lang::TLangKey& key);
 
 // The "ShellError" text for a shell failure code; empty for other codes.

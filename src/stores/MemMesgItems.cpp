@@ -8,6 +8,10 @@
 
 namespace quenby {
 
+// A mailbox list holds a million of these: one byte more puts each in the
+// next size class of 128 bytes.
+static_assert(sizeof(void*) != 8 || sizeof(TMemMesgItem) <= 96);
+
 TMemMesgItem::TMemMesgItem(TMemMesgItems* owner, std::int64_t key) : TMesgItem(owner), Key_(key) {}
 
 void TMemMesgItem::LoadMessage(TMimeMessage& message, bool headersOnly) const {

@@ -175,6 +175,49 @@ TEST_F(MEditFormTest, EnterOpensTheRowAndSteppingWithCtrlSLeavesEveryFileAsItWas
   EXPECT_TRUE(Shown_.isEmpty()) << Shown_.join(u'\n').toStdString();
 }
 
+// A list ordered by the Seen column keeps its order when a message shown
+// becomes seen, in the explorer's pane and in a message window alike; the
+// selection follows the message.
+TEST_F(MEditFormTest, AMessageShownMovesToItsPlaceInAListOrderedBySeen) {
+  const struct {
+    const char* Name;
+    void (*Show)(TTriForm* explorer, TMesgItem* item);
+  } openers[] = {
+      {"pane", [](TTriForm* explorer,
+                  TMesgItem* item) { explorer->MesgList()->SetItemIndex(item->IndexInOwner()); }},
+      {"message window",
+       [](TTriForm* explorer, TMesgItem* item) { explorer->OpenInMessageWindow(item); }},
+  };
+  for (const auto& opener : openers) {
+    SCOPED_TRACE(opener.Name);
+    // A mailbox: no folder monitor rescans (and so re-sorts) it meanwhile.
+    TTriForm* explorer = NewExplorer(*Manager_, Context_, ekUnixBox);
+    explorer->OpenLocation(QUENBY_SOURCE_DIR "/samples/mbox/rlug.mbox");
+    ASSERT_TRUE(test::WaitFor(
+        [&] { return explorer->MesgList()->Count() == 5 && !explorer->Loading(); }, 20000));
+    TMesgListView* list = explorer->MesgList();
+    TMailColumnsList columns;
+    for (const TMailColumnType type : {mcSeen, mcSubject}) columns.AddColumn(type);
+    list->SetColumns(columns);
+    list->SetSortOrder(msColumns, false);
+    TMesgItems& items = *explorer->Items();
+    // Read messages first: the last row, once seen, belongs on top.
+    TMesgItem* item = items.ItemAt(items.Count() - 1);
+    const std::string key = item->GetKey();
+    opener.Show(explorer, item);
+    ASSERT_TRUE(test::WaitFor([&] { return item->IndexInOwner() == 0; })) << item->IndexInOwner();
+    ASSERT_TRUE(item->Flags & mfSeen);
+    for (std::int32_t i = 0; i + 1 < items.Count(); ++i)
+      EXPECT_LE(items.CompareIndexes(i, i + 1), 0) << i;
+    if (list->ItemIndex() >= 0) {
+      EXPECT_EQ(list->MesgName(), key);
+    }
+    for (TMEditForm* window : MessageWindows()) delete window;
+    delete explorer;
+  }
+  EXPECT_TRUE(Shown_.isEmpty()) << Shown_.join(u'\n').toStdString();
+}
+
 TEST_F(MEditFormTest, TheWindowForgetsAListThatIsDestroyed) {
   TTriForm* explorer = Explorer(CopySamples());
   explorer->MesgList()->SetItemIndex(1);

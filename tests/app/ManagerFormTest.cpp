@@ -162,6 +162,18 @@ TEST_F(ManagerFormTest, SavedWindowsComeBackWithTheirNumbersAndGeometry) {
   EXPECT_EQ(manager->TaskWindows()[1]->windowTitle(), QStringLiteral("Quenby Mailer 2: Sent"));
 }
 
+TEST_F(ManagerFormTest, AWindowWithoutCaptionIsTitledByItsNumberAlone) {
+  auto manager = NewManager();
+  auto* empty = new TTestForm(*manager);
+  new TTestForm(*manager, QStringLiteral("Inbox"));
+  manager->RenumberWindows();
+  EXPECT_EQ(Titles(*manager), (std::vector<QString>{QStringLiteral("Quenby Mailer 1"),
+                                                    QStringLiteral("Quenby Mailer 2: Inbox")}));
+  empty->Caption = QStringLiteral("Sent");
+  manager->RenumberWindows();
+  EXPECT_EQ(empty->windowTitle(), QStringLiteral("Quenby Mailer 1: Sent"));
+}
+
 TEST_F(ManagerFormTest, SavedFontReachesEveryWindowAndAFirstRunKeepsTheDesktopSize) {
   const int desktopSize = qRound(QApplication::font().pointSizeF());
   {

@@ -19,6 +19,7 @@
 #include "app/DropVirtualMesgs.h"
 #include "app/ManagerForm.h"
 #include "app/MesgPane.h"
+#include "app/OpenPath.h"
 #include "app/Screenshot.h"
 #include "app/StoreDialogs.h"
 #include "app/TriForm.h"
@@ -165,6 +166,48 @@ TEST_F(TriFormStoresTest, MessageFilesFolderFollowsTheTree) {
   auto* copy = qobject_cast<TTriForm*>(window->NewWindow());
   EXPECT_EQ(copy->Location(), window->Location());
   EXPECT_TRUE(test::WaitFor([&] { return copy->MesgList()->Count() == 2; }));
+}
+
+// A store named again (on the command line, by a later start) comes to the
+// window that shows it, also one restored from the last run, however the
+// path spells it.
+TEST_F(TriFormStoresTest, AStoreNamedAgainComesToTheWindowThatShowsIt) {
+  const std::string samples = QUENBY_SOURCE_DIR "/samples";
+  TTriForm* restored = nullptr;
+  {
+    TTriForm* window = Open(samples + "/oe");
+    ASSERT_TRUE(Manager_->SaveWindows());
+    ASSERT_NO_FATAL_FAILURE(CloseAndRestore(window, restored));
+  }
+  const struct {
+    std::string Path;
+    int SameAs;  // the step whose window shows it (0: the restored one); -1: new
+  } steps[] = {
+      {samples + "/oe/", 0},
+      {samples + "/oe/Folders.dbx", 0},
+      {samples + "/oe/Inbox.dbx", -1},  // one folder file is shown alone
+      {samples + "/oe/../oe/Inbox.dbx", 3},
+      {samples + "/mbox/rlug.mbox", -1},
+      {samples + "/mbox/rlug.mbox", 5},
+      {samples + "/eml/basic-plain.eml", -1},  // in a message window
+      {samples + "/eml/./basic-plain.eml", 7},
+      {samples + "/eml", -1},
+      {samples + "/eml/", 9},
+  };
+  std::vector<TTaskForm*> windows{restored};
+  for (const auto& step : steps) {
+    const std::size_t before = Manager_->TaskWindows().size();
+    TTaskForm* window = OpenPath(*Manager_, Context_, step.Path);
+    ASSERT_NE(window, nullptr) << step.Path;
+    if (step.SameAs < 0) {
+      EXPECT_EQ(Manager_->TaskWindows().size(), before + 1) << step.Path;
+    } else {
+      EXPECT_EQ(window, windows[step.SameAs]) << step.Path;
+      EXPECT_EQ(Manager_->TaskWindows().size(), before) << step.Path;
+    }
+    windows.push_back(window);
+  }
+  EXPECT_TRUE(Shown_.isEmpty()) << Shown_.join(u'\n').toStdString();
 }
 
 TEST_F(TriFormStoresTest, MailboxExportsAndReadsBackTheSameMessages) {

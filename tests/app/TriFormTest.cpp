@@ -62,8 +62,10 @@ std::string Message(const std::string& subject) {
 
 class TFakeDialogs : public IStoreDialogs {
  public:
-  QString OpenFile(QWidget*, const QString&, const QString& filter, const QString&) override {
+  QString OpenFile(QWidget*, const QString&, const QString& filter,
+                   const QString& initial) override {
     Filters.push_back(filter);
+    OpenInitials.push_back(initial);
     return Answer;
   }
   QString SaveFile(QWidget*, const QString&, const QString&, const QString& initial,
@@ -73,6 +75,7 @@ class TFakeDialogs : public IStoreDialogs {
   }
   QString Answer;
   QStringList Initials;
+  QStringList OpenInitials;
   QStringList Filters;
 };
 
@@ -223,6 +226,12 @@ TEST_F(TriFormTest, OpenFileGoesThroughTheDialogToTheStore) {
   Dialogs_.Answer.clear();
   window->AskOpenFile();
   EXPECT_EQ(LastStore_->Chosen.size(), 1u);
+  // The dialog starts where the list's file is, and in a window without one
+  // at home, not wherever Qt's dialogs were last (the settings folder).
+  EXPECT_EQ(Dialogs_.OpenInitials.back(), QStringLiteral("/m"));
+  TTriForm* empty = NewExplorer(*Manager_, Context_, ekUnixBox);
+  empty->AskOpenFile();
+  EXPECT_EQ(Dialogs_.OpenInitials.back(), QDir::homePath());
 
   // A relative path is kept absolute: it is saved, and read by a later start.
   const QString before = QDir::currentPath();

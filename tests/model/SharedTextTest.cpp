@@ -18,13 +18,15 @@ std::string Filled(std::size_t n, char first) {
 }
 
 // Sizes that fill a chunk exactly, overflow it, and exceed the largest text
-// a chunk takes, so texts land at a chunk's start, middle and end and in
-// blocks of their own.
+// a chunk takes, so texts land at a chunk's start, middle and end (where an
+// offset takes all its bits) and in blocks of their own.
 TEST(TextChunks, EveryTextReadsBackAfterItsWriterAndNeighboursAreGone) {
   const std::size_t chunk = TTextChunks::kChunkBytes;
   const std::size_t large = TTextChunks::kLargestShared;
-  const std::vector<std::size_t> sizes = {1,         0,     large,     chunk - large - 1, 1, 2,
-                                          large + 1, large, chunk / 3, chunk / 3,         7};
+  std::vector<std::size_t> sizes = {1,         0,     large,     chunk - large - 1, 1, 2,
+                                    large + 1, large, chunk / 3, chunk / 3,         7};
+  sizes.insert(sizes.end(), chunk / large, large);
+  sizes.push_back(3);
   std::vector<std::string> expected;
   std::vector<TSharedText> texts;
   {

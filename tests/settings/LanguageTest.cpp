@@ -49,8 +49,8 @@ TEST_F(Language, ShippedFileHasEveryTextTheCodeAsksFor) {
   EXPECT_EQ(FormatText(error(21), {"a", "b"}).find(u"?>"), std::u16string::npos);
 }
 
-// The dialogs read their numbered texts from their own section, with no
-// fall-back to the shipped file: a translation that lacks one fails there.
+// A translation that lacks a text shows the English one: the shipped
+// translation needs none of that.
 TEST_F(Language, TheShippedTranslationHasEveryKeyOfTheShippedFile) {
   const TIniFile english(kShipped);
   const TIniFile german(QUENBY_SOURCE_DIR "/lang/german.ini");
@@ -75,32 +75,42 @@ TEST_F(Language, LookupsAndFallbacks) {
   EXPECT_EQ(HintText(u"Missing"), u"");
   EXPECT_EQ(SectionText(1, TLangSection::Error), u"Cannot open");
   EXPECT_EQ(SectionText(-1, TLangSection::Error), u"");
-  EXPECT_THROW(SectionText(2, TLangSection::Error), EListError);
+  EXPECT_THROW(SectionTextByName(4, u"OTHER"), EListError);
   EXPECT_EQ(SectionTextByName(3, u"OTHER"), u"Three");
   EXPECT_EQ(FormatSectionText(1, TLangSection::Error, {}), u"Cannot open");
   // A section the file lacks is empty; it never falls back to the thread's
   // current section, which holds "3" here.
   GlobStrings()->PushSectionByName(u"Other");
-  EXPECT_THROW(SectionText(3, TLangSection::ParaCopier), EListError);
+  EXPECT_THROW(SectionTextByName(3, u"Missing"), EListError);
   EXPECT_EQ(FormatCurrentText(3, {}), u"Three");
   GlobStrings()->PopSection();
   EXPECT_EQ(ShellErrorText(4), u"");
 }
 
-// A translation made for an older version lacks newer numbered texts: the
-// program's keys then read the shipped file's, and only a number no file
-// has still raises.
-TEST_F(Language, KeysTheChosenFileLacksComeFromTheShippedFile) {
-  test::WriteAll(Dir / "old.ini", "[Search]\n0=Alt %s\n");
-  LoadLanguage(Dir / "old.ini");
-  EXPECT_EQ(LangText(lang::search::QueryRejected).substr(0, 4), u"Alt ");
-  const std::u16string placeholder = LangText(lang::search::Placeholder);
+// A translation made for an older version lacks newer numbered texts, or
+// one line of a numbered list: every lookup then reads the shipped file's
+// text, and only a number no file has raises, naming file, section and key.
+TEST_F(Language, TextsTheChosenFileLacksComeFromTheShippedFile) {
+  test::WriteAll(Dir / "old.ini", "[Search]\n0=Alt %s\n[MesgExplType]\n1=Eins\n3=Drei\n");
   LoadLanguage(FindShippedFile(kLanguageFileName));
-  EXPECT_EQ(placeholder, LangText(lang::search::Placeholder));
+  const std::u16string placeholder = LangText(lang::search::Placeholder);
+  const std::u16string kind2 = SectionTextByName(2, u"MesgExplType");
+  const std::u16string error2 = SectionText(2, TLangSection::Error);
   EXPECT_FALSE(placeholder.empty());
   LoadLanguage(Dir / "old.ini");
-  EXPECT_THROW(SectionTextByName(3, u"Search"), EListError) << "the table itself is unchanged";
-  EXPECT_THROW(LangText(lang::TLangKey{u"Search", {}, 9999}), EListError);
+  EXPECT_EQ(LangText(lang::search::QueryRejected).substr(0, 4), u"Alt ");
+  EXPECT_EQ(LangText(lang::search::Placeholder), placeholder);
+  EXPECT_EQ(SectionTextByName(1, u"MesgExplType"), u"Eins");
+  EXPECT_EQ(SectionTextByName(2, u"MesgExplType"), kind2);
+  EXPECT_EQ(SectionTextByName(3, u"MesgExplType"), u"Drei");
+  EXPECT_EQ(SectionText(2, TLangSection::Error), error2) << "a section the file lacks";
+  try {
+    LangText(lang::TLangKey{u"Search", {}, 9999});
+    ADD_FAILURE() << "no file has it";
+  } catch (const EListError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "The language file " + (Dir / "old.ini") + " has no text 9999 in section [Search]");
+  }
 }
 
 TEST_F(Language, FailedLoadKeepsTheTableInForce) {

@@ -620,6 +620,15 @@ std::int32_t TMesgItems::Reposition(std::int32_t i) {
   return TVirtItems::Reposition(i);
 }
 
+std::int32_t TMesgItems::KeepInOrder(std::int32_t i) {
+  TWriteLock write(Lock());
+  CheckIndex(i);
+  const bool inPlace = (i == 0 || CompareIndexes(i - 1, i) <= 0) &&
+                       (i + 1 == RawCount() || CompareIndexes(i, i + 1) <= 0);
+  if (inPlace && !(SortJob_ && SortJob_->Snapshotted)) return i;
+  return Reposition(i);
+}
+
 TDropTarget TMesgItems::QueryDropTarget() {
   throw EDropRefused(WideToUtf8(SectionText(lang::error::DropRefused.Number, TLangSection::Error)));
 }

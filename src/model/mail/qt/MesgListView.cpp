@@ -299,6 +299,30 @@ void TMesgListView::SelectItem(TVirtItem* item) {
   OnSelectMesg(this, static_cast<TMesgItem*>(item));
 }
 
+void TMesgListView::MesgChanged(TMesgItem* item) {
+  RedrawFocused();
+  TItemRef<TMesgItem> held;
+  {
+    TReadLock read(Items().Lock());
+    if (item->Owner() != &MesgItems()) return;
+    const std::int32_t i = item->IndexInOwner();
+    if (i >= 0) held = TItemRef<TMesgItem>(static_cast<TMesgItem*>(MesgItems().AcquireItem(i)));
+  }
+  if (!held) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this, held = std::make_shared<TItemRef<TMesgItem>>(std::move(held))] {
+        KeepSelection([&] {
+          TWriteLock write(Items().Lock());
+          // It may have left the list meanwhile.
+          if ((*held)->Owner() != &MesgItems()) return;
+          if (const std::int32_t i = (*held)->IndexInOwner(); i >= 0) MesgItems().KeepInOrder(i);
+        });
+        RedrawVisible();
+      },
+      Qt::QueuedConnection);
+}
+
 void TMesgListView::ItemActivated(std::int32_t row) {
   TVirtualListView::ItemActivated(row);
   if (!OnOpenMesg) return;

@@ -86,6 +86,12 @@ class TMesgListView : public TVirtualListView,
   // Outlook Express stores are read-only.
   bool Modifiable() const { return StoreKind != kOutlookExpress; }
 
+  // A message of the list changed in place (shown in a pane: seen, its
+  // attachments known): its row is redrawn, and when the change put it out
+  // of the order it moves to its place, the selection following it. The
+  // move is queued: this may come while the selection changes.
+  void MesgChanged(TMesgItem* item);
+
   std::function<void(TMesgListView*, TMesgItem*)> OnSelectMesg;  // under the read lock
   std::function<void(TMesgListView*, TMesgItem*)> OnOpenMesg;
 

@@ -1,0 +1,62 @@
+#include "app/OpenPath.h"
+
+#include <filesystem>
+
+#include "app/MEditForm.h"
+#include "app/ManagerForm.h"
+#include "app/TriForm.h"
+#include "platform/Paths.h"
+
+namespace quenby {
+
+namespace {
+
+// Two names of one file or folder (links, a trailing separator); names of
+// what does not exist compare as written.
+bool SamePlace(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code error;
+  const bool same = std::filesystem::equivalent(a, b, error);
+  return error ? ExcludeTrailingBackslash(a) == ExcludeTrailingBackslash(b) : same;
+}
+
+// Eudora's folder holds mailboxes: its window shows them as a mailbox does.
+TMesgExplKind ReaderKind(TMesgExplKind kind) {
+  return kind == ekEudora ? ekUnixBox : kind;
+}
+
+bool ExplorerShows(TTriForm& window, const std::string& path) {
+  TExplorerStore* store = window.Store();
+  return store && window.Items() &&
+         ReaderKind(window.MesgExplKind()) == ReaderKind(ExplKindOfPath(path)) &&
+         SamePlace(window.Location(), store->LocationOf(path));
+}
+
+}  // namespace
+
+TTaskForm* WindowShowing(const TManagerForm& manager, const std::string& path) {
+  const std::string absolute = AbsolutePath(path);
+  const bool messageFile = IsMessageFilePath(absolute);
+  for (TTaskForm* window : manager.TaskWindows()) {
+    if (messageFile) {
+      if (auto* mesg = qobject_cast<TMEditForm*>(window);
+          mesg && SamePlace(mesg->FileName(), absolute))
+        return window;
+    } else if (auto* explorer = qobject_cast<TTriForm*>(window);
+               explorer && ExplorerShows(*explorer, absolute)) {
+      return window;
+    }
+  }
+  return nullptr;
+}
+
+TTaskForm* OpenPath(TManagerForm& manager, const TExplorerContext& context,
+                    const std::string& path) {
+  if (TTaskForm* shown = WindowShowing(manager, path)) return shown;
+  if (IsMessageFilePath(path)) return OpenMessageFile(manager, context, path);
+  TTriForm* window = NewExplorer(manager, context, ExplKindOfPath(path));
+  window->OpenLocation(path);
+  return window;
+}
+
+}  // namespace quenby
