@@ -9,10 +9,12 @@
 namespace quenby::cli {
 namespace {
 
-TEST(ErrorText, LanguageWordsWhenLoadedBuiltInOtherwise) {
+TEST(ErrorText, WordsOfTheLoadedLanguageElseOfTheShippedFile) {
   const EStreamError error(TStreamErrorKind::Read, "/m/Inbox.dbx", "short read", 96);
   SetGlobStrings(nullptr);
-  EXPECT_EQ(StreamErrorText(error), "read error: /m/Inbox.dbx at offset 96 (short read)");
+  // Nothing loaded: the shipped file's words, not the built-in ones.
+  EXPECT_EQ(StreamErrorText(error),
+            "The file cannot be read: /m/Inbox.dbx at offset 96 (short read)");
   // The stores' fixture folder: this executable links its helpers.
   const test::TTempDir dir;
   std::ofstream(dir.Path() + "l.ini") << "[Error]\n3=Lesefehler\n";
