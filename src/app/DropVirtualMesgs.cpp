@@ -348,13 +348,14 @@ void TVirtualDrop::SetDropTarget(TMesgListView& view, bool accepts) {
     view.viewport()->removeEventFilter(this);
 }
 
-bool TVirtualDrop::DragOver(TMesgListView& view, TDropOffer& offer, TDropAction proposed) const {
+TDropKind TVirtualDrop::DragOver(TMesgListView& view, TDropOffer& offer,
+                                 TDropAction proposed) const {
   // A drag dropped back onto its own list would only make duplicates.
-  if (&view == DragView_.data()) return false;
+  if (&view == DragView_.data()) return TDropKind::None;
   try {
-    return Plan(view, offer, proposed) != TDropKind::None;
+    return Plan(view, offer, proposed);
   } catch (const EDropRefused&) {
-    return false;
+    return TDropKind::None;
   }
 }
 
@@ -368,14 +369,20 @@ bool TVirtualDrop::eventFilter(QObject* watched, QEvent* event) {
   const TDropAction proposed = ActionOf(drop.proposedAction());
   const TDropOffer offer = ReadDropOffer(*drop.mimeData(), Serial_);
   TDropOffer planned = offer;
-  if (!DragOver(*view, planned, proposed)) {
+  const TDropKind kind = DragOver(*view, planned, proposed);
+  if (kind == TDropKind::None) {
     drop.ignore();
     return true;
   }
   // Another program is told of a copy: a move of its files is carried out
   // here, so it never deletes a file the copier left out. Own messages read
-  // back from their files are copied too: the source must keep them.
-  drop.setDropAction(planned.Own ? drop.proposedAction() : Qt::CopyAction);
+  // back from their files are copied too, and so are own messages written
+  // into a folder by the copier, which a cancel may cut short: the source
+  // must keep them. A message-file folder's own files are moved by the
+  // copier itself.
+  const bool moveAnswered =
+      planned.Own && (planned.OwnRealFiles || kind == TDropKind::ImportOwnStreams);
+  drop.setDropAction(moveAnswered ? drop.proposedAction() : Qt::CopyAction);
   drop.accept();
   if (type != QEvent::Drop) return true;
   // The copier runs after the drop has been answered: the other program's

@@ -70,7 +70,7 @@ class TVirtualDrop : public QObject, public IMesgDragService, public IMesgDragSi
   bool WriteOut();
   // The plan for offer; its Own is dropped when the streams are gone.
   TDropKind Plan(TMesgListView& target, TDropOffer& offer, TDropAction proposed) const;
-  bool DragOver(TMesgListView& view, TDropOffer& offer, TDropAction proposed) const;
+  TDropKind DragOver(TMesgListView& view, TDropOffer& offer, TDropAction proposed) const;
   // message: the dropped message's bytes, asked for only when taken.
   void DropOffer(TMesgListView& target, TDropOffer offer, TDropAction proposed,
                  const std::function<QByteArray()>& message);

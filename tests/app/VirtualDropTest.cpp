@@ -427,19 +427,24 @@ TEST_F(VirtualDrop, ADragIsTakenOnlyByAListWhoseStoreTakesDrops) {
 }
 
 // The drag source removes its messages when told of a move. Messages whose
-// texts are kept only in their files are read from there as a copy, which
-// a cancel may cut short: the drop must then say copy, or the source would
+// texts are kept only in their files are read from there as a copy, and
+// messages written into a folder are written by the copier: a cancel may
+// cut either short, so the drop must then say copy, or the source would
 // drop messages the target never got.
 TEST_F(VirtualDrop, AMoveOfOwnMessagesIsAnsweredAsTheDropCarriesItOut) {
+  const TTempDir folder;
   const struct {
     std::size_t Count;
+    bool ToFolder;
     Qt::DropAction Answer;
-  } cases[] = {{2, Qt::MoveAction}, {TVirtualDrop::kWriteOnWorkerFrom, Qt::CopyAction}};
+  } cases[] = {{2, false, Qt::MoveAction},
+               {TVirtualDrop::kWriteOnWorkerFrom, false, Qt::CopyAction},
+               {2, true, Qt::CopyAction}};
   for (const auto& c : cases) {
     std::vector<std::string> subjects;
     for (std::size_t i = 0; i < c.Count; ++i) subjects.push_back("m" + std::to_string(i));
     auto source = MemoryList(subjects);
-    auto target = MemoryList({});
+    auto target = c.ToFolder ? FolderList(folder.Path()) : MemoryList({});
     std::vector<int> rows(subjects.size());
     std::iota(rows.begin(), rows.end(), 0);
     Select(*source, rows);
@@ -449,8 +454,8 @@ TEST_F(VirtualDrop, AMoveOfOwnMessagesIsAnsweredAsTheDropCarriesItOut) {
                           QApplication::clipboard()->mimeData(), Qt::LeftButton, Qt::ShiftModifier);
     ASSERT_EQ(event.proposedAction(), Qt::MoveAction);
     QCoreApplication::sendEvent(target->viewport(), &event);
-    EXPECT_TRUE(event.isAccepted()) << c.Count;
-    EXPECT_EQ(event.dropAction(), c.Answer) << c.Count;
+    EXPECT_TRUE(event.isAccepted()) << c.Count << c.ToFolder;
+    EXPECT_EQ(event.dropAction(), c.Answer) << c.Count << c.ToFolder;
   }
 }
 
