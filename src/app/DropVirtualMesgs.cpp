@@ -73,13 +73,13 @@ std::string WriteMessageData(const QByteArray& message, const std::string& folde
 }
 
 void CopyFiles(const std::string& folder, const std::vector<std::string>& paths, bool move,
-               QWidget* owner) {
+               QWidget* owner, const TTakenFiles& taken = {}) {
   std::vector<TDroppedFile> files;
   for (const std::string& path : paths) files.push_back({path, {}});
-  TThreadDialog::RunModal(
-      std::make_unique<TDropCopierThread>(
-          TCopyOptions{folder, false, move ? TCopyKind::Move : TCopyKind::Copy}, std::move(files)),
-      owner);
+  TThreadDialog::RunModal(std::make_unique<TDropCopierThread>(
+                              TCopyOptions{folder, false, move ? TCopyKind::Move : TCopyKind::Copy},
+                              std::move(files), taken),
+                          owner);
 }
 
 // Reads and writes out files into folder on the copier's worker; paths
@@ -139,6 +139,8 @@ void TVirtualDrop::Clear() {
   Files_.clear();
   RealPaths_.clear();
   TempPaths_.clear();
+  PreparedView_ = nullptr;
+  PreparedCut_ = false;
   ++Serial_;
 }
 
@@ -204,10 +206,14 @@ bool TVirtualDrop::WriteOut() {
   return true;
 }
 
-void TVirtualDrop::CopyToClipboard(bool realFiles, bool move) {
+void TVirtualDrop::CopyToClipboard(TMesgListView& source, bool realFiles, bool move) {
   try {
     auto data = PreparedMimeData(realFiles, move);
-    if (data) QApplication::clipboard()->setMimeData(data.release());
+    if (!data) return;
+    QApplication::clipboard()->setMimeData(data.release());
+    PreparedView_ = &source;
+    // Message files are cut through the clipboard's own mark.
+    PreparedCut_ = move && !realFiles;
   } catch (...) {
     ShowFileError({}, std::current_exception());
   }
@@ -217,6 +223,7 @@ void TVirtualDrop::StartDrag(TMesgListView& source, bool realFiles) {
   auto data = PreparedMimeData(realFiles, false);
   if (!data) return;
   DragView_ = &source;
+  PreparedView_ = &source;
   const QPointer<TMesgListView> view(&source);
   auto* drag = new QDrag(&source);
   drag->setMimeData(data.release());
@@ -267,8 +274,13 @@ void TVirtualDrop::Paste(TMesgListView& target) {
   const QMimeData* data = QApplication::clipboard()->mimeData();
   if (!data) return;
   try {
-    DropOffer(target, ReadDropOffer(*data, Serial_), TDropAction::Copy,
-              [data] { return MessageData(*data); });
+    const TDropOffer offer = ReadDropOffer(*data, Serial_);
+    // The first paste of a cut moves the messages; later ones copy them.
+    const bool cut = offer.Own && !offer.OwnRealFiles && PreparedCut_;
+    PreparedCut_ = false;
+    DropOffer(
+        target, offer, cut ? TDropAction::Move : TDropAction::Copy,
+        [data] { return MessageData(*data); }, cut ? PreparedView_ : nullptr);
   } catch (const EDropRefused&) {
     // A list that takes no pastes offers none.
   } catch (...) {
@@ -286,13 +298,35 @@ void TVirtualDrop::Drop(TMesgListView& target, const QMimeData& data, TDropActio
 }
 
 void TVirtualDrop::DropOffer(TMesgListView& target, TDropOffer offer, TDropAction proposed,
-                             const std::function<QByteArray()>& message) {
+                             const std::function<QByteArray()>& message,
+                             const QPointer<TMesgListView>& moveFrom) {
+  // Decided before the plan, which copies messages whose streams are gone
+  // from their files: the move is carried out here either way.
+  const bool ownMove = moveFrom && proposed == TDropAction::Move && offer.Own &&
+                       !offer.OwnRealFiles && offer.Files.size() == Files_.size();
   const TDropKind kind = Plan(target, offer, proposed);
-  Execute(target, kind, offer, message);
+  std::vector<const TMesgItem*> items;
+  if (ownMove)
+    for (const TDragFile& file : Files_) items.push_back(file.Item);
+  const TTakenFiles taken = ownMove ? std::make_shared<std::vector<bool>>(items.size()) : nullptr;
+  // What was taken before a failure or a cancel has moved all the same.
+  std::exception_ptr failure;
+  try {
+    Execute(target, kind, offer, message, taken);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (taken && moveFrom) {
+    std::vector<const TMesgItem*> moved;
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if ((*taken)[i]) moved.push_back(items[i]);
+    moveFrom->RemoveMoved(moved);
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TVirtualDrop::Execute(TMesgListView& target, TDropKind kind, const TDropOffer& offer,
-                           const std::function<QByteArray()>& message) {
+                           const std::function<QByteArray()>& message, const TTakenFiles& taken) {
   if (kind == TDropKind::None) return;
   const TDropTarget how = target.DropTargetQuerry();
   const TScopedValue busy(Busy_, true);
@@ -301,12 +335,12 @@ void TVirtualDrop::Execute(TMesgListView& target, TDropKind kind, const TDropOff
     case TDropKind::Links: MakeLinks(how.Folder, offer.Files); break;
     case TDropKind::CopyFiles:
     case TDropKind::MoveFiles:
-      CopyFiles(how.Folder, offer.Files, kind == TDropKind::MoveFiles, &target);
+      CopyFiles(how.Folder, offer.Files, kind == TDropKind::MoveFiles, &target, taken);
       break;
     case TDropKind::WriteMessageData:
       CopyFiles(how.Folder, {WriteMessageData(message(), NewTempFolder("drop-"))}, false, &target);
       break;
-    case TDropKind::ImportOwnStreams: ImportOwnStreams(how.StreamHandler); break;
+    case TDropKind::ImportOwnStreams: ImportOwnStreams(how.StreamHandler, taken); break;
     case TDropKind::ImportFiles:
     case TDropKind::MoveImportFiles:
       TThreadDialog::RunModal(
@@ -314,7 +348,7 @@ void TVirtualDrop::Execute(TMesgListView& target, TDropKind kind, const TDropOff
               TCopyOptions{{},
                            false,
                            kind == TDropKind::MoveImportFiles ? TCopyKind::Move : TCopyKind::Copy},
-              offer.Files, how.StreamHandler),
+              offer.Files, how.StreamHandler, taken),
           &target);
       break;
     case TDropKind::ImportMessageData: {
@@ -333,10 +367,12 @@ bool TVirtualDrop::StreamsHeld() const {
   return !Files_.empty() && Files_.front().Stream;
 }
 
-void TVirtualDrop::ImportOwnStreams(const std::function<void(TStream&)>& handler) {
-  for (const TDragFile& file : Files_) {
-    file.Stream->SetPosition(0);
-    handler(*file.Stream);
+void TVirtualDrop::ImportOwnStreams(const std::function<void(TStream&)>& handler,
+                                    const TTakenFiles& taken) {
+  for (std::size_t i = 0; i < Files_.size(); ++i) {
+    Files_[i].Stream->SetPosition(0);
+    handler(*Files_[i].Stream);
+    if (taken) (*taken)[i] = true;
   }
 }
 
@@ -375,13 +411,12 @@ bool TVirtualDrop::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   // Another program is told of a copy: a move of its files is carried out
-  // here, so it never deletes a file the copier left out. Own messages read
-  // back from their files are copied too, and so are own messages written
-  // into a folder by the copier, which a cancel may cut short: the source
-  // must keep them. A message-file folder's own files are moved by the
-  // copier itself.
-  const bool moveAnswered =
-      planned.Own && (planned.OwnRealFiles || kind == TDropKind::ImportOwnStreams);
+  // here, so it never deletes a file the copier left out. A message-file
+  // folder's own files are moved by the copier itself. Own messages are
+  // moved by the drop, which removes from their list only those the target
+  // took (a cancel or a failure may cut it short): the drag is shown a move
+  // but told of a copy once dropped, or it would remove them all.
+  const bool moveAnswered = offer.Own && (offer.OwnRealFiles || type != QEvent::Drop);
   drop.setDropAction(moveAnswered ? drop.proposedAction() : Qt::CopyAction);
   drop.accept();
   if (type != QEvent::Drop) return true;
@@ -389,13 +424,15 @@ bool TVirtualDrop::eventFilter(QObject* watched, QEvent* event) {
   // drag must not wait for it. The drop's data goes with the drop, so what
   // the call needs of it is read now.
   const QPointer<TMesgListView> target(view);
+  const QPointer<TMesgListView> moveFrom = offer.Own ? PreparedView_ : nullptr;
   const QByteArray message = offer.HasMessageData ? MessageData(*drop.mimeData()) : QByteArray();
   QMetaObject::invokeMethod(
       this,
-      [this, target, proposed, offer, message] {
+      [this, target, proposed, offer, message, moveFrom] {
         if (!target) return;
         try {
-          DropOffer(*target, offer, proposed, [message] { return message; });
+          DropOffer(
+              *target, offer, proposed, [message] { return message; }, moveFrom);
         } catch (...) {
           ShowFileError({}, std::current_exception());
         }

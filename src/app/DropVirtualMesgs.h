@@ -20,6 +20,7 @@
 #include "model/mail/MesgDrag.h"
 #include "model/mail/qt/MesgDragService.h"
 #include "model/mail/qt/MesgListView.h"
+#include "transfer/DropCopiers.h"
 #include "transfer/DropPlan.h"
 
 class QMimeData;
@@ -40,7 +41,7 @@ class TVirtualDrop : public QObject, public IMesgDragService, public IMesgDragSi
   // IMesgDragService
   bool IsIdle() const override { return !Busy_; }
   IMesgDragSink& DragSink() override { return *this; }
-  void CopyToClipboard(bool realFiles, bool move) override;
+  void CopyToClipboard(TMesgListView& source, bool realFiles, bool move) override;
   void StartDrag(TMesgListView& source, bool realFiles) override;
   bool CanPaste(TMesgListView& target) override;
   void Paste(TMesgListView& target) override;
@@ -72,14 +73,19 @@ class TVirtualDrop : public QObject, public IMesgDragService, public IMesgDragSi
   TDropKind Plan(TMesgListView& target, TDropOffer& offer, TDropAction proposed) const;
   TDropKind DragOver(TMesgListView& view, TDropOffer& offer, TDropAction proposed) const;
   // message: the dropped message's bytes, asked for only when taken.
+  // moveFrom: the list whose prepared messages a move of own messages
+  // takes; it loses those the drop took, and keeps the others.
   void DropOffer(TMesgListView& target, TDropOffer offer, TDropAction proposed,
-                 const std::function<QByteArray()>& message);
+                 const std::function<QByteArray()>& message,
+                 const QPointer<TMesgListView>& moveFrom = {});
+  // taken, when given, learns which of the offered files or own streams
+  // the target took.
   void Execute(TMesgListView& target, TDropKind kind, const TDropOffer& offer,
-               const std::function<QByteArray()>& message);
+               const std::function<QByteArray()>& message, const TTakenFiles& taken);
   // Whether the prepared messages' texts are in memory: a few are kept
   // once written out, many only in their files.
   bool StreamsHeld() const;
-  void ImportOwnStreams(const std::function<void(TStream&)>& handler);
+  void ImportOwnStreams(const std::function<void(TStream&)>& handler, const TTakenFiles& taken);
   std::string NewTempFolder(const char* kind);
 
   std::vector<TDragFile> Files_;
@@ -91,6 +97,10 @@ class TVirtualDrop : public QObject, public IMesgDragService, public IMesgDragSi
   std::uint64_t Serial_ = 0;
   bool Busy_ = false;  // while set, no other drag, copy or paste starts
   QPointer<TMesgListView> DragView_;
+  // The list whose messages are prepared, and whether they were cut: the
+  // first paste of a cut moves them.
+  QPointer<TMesgListView> PreparedView_;
+  bool PreparedCut_ = false;
 };
 
 }  // namespace quenby

@@ -23,10 +23,18 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-void CopyFiles(TCopierThread& thread, const std::vector<TDroppedFile>& files) {
+void MarkTaken(const TTakenFiles& taken, std::size_t i) {
+  if (taken) (*taken)[i] = true;
+}
+
+void CopyFiles(TCopierThread& thread, const std::vector<TDroppedFile>& files,
+               const TTakenFiles& taken) {
   TFileCopier copier = thread.MakeFileCopier();
-  for (const TDroppedFile& file : files)
-    if (Exists(file.Path)) copier.CopyDroppedFile(file.Path, file.Name);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!Exists(files[i].Path)) continue;
+    const TFileResult result = copier.CopyDroppedFile(files[i].Path, files[i].Name);
+    if (result == TFileResult::Copied || result == TFileResult::Moved) MarkTaken(taken, i);
+  }
 }
 
 // A compound file (the other kind of ".msg") is no MIME message: imported
@@ -58,10 +66,10 @@ void ImportOne(TCopierThread& thread, const std::string& path, const TStreamHand
 }
 
 void ImportFiles(TCopierThread& thread, const std::vector<std::string>& files,
-                 const TStreamHandler& handler) {
+                 const TStreamHandler& handler, const TTakenFiles& taken) {
   const TCopierCalls calls = thread.Calls();
-  for (const std::string& dropped : files) {
-    const std::string path = DroppedMessageFile(dropped);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string path = DroppedMessageFile(files[i]);
     if (path.empty()) continue;
     const std::size_t slash = path.find_last_of('/');
     thread.SetTexts({path.substr(slash + 1), path.substr(0, slash + 1), {}});
@@ -77,6 +85,7 @@ void ImportFiles(TCopierThread& thread, const std::vector<std::string>& files,
         if (!RetryAfterError(calls, CopyErrorText(error))) break;
       }
     }
+    if (imported) MarkTaken(taken, i);
     // Only a message the store took leaves its folder.
     if (!imported || thread.Options().CopyKind != TCopyKind::Move) continue;
     while (!DeleteToRecycleBin(path)) {
@@ -98,16 +107,19 @@ std::string DroppedMessageFile(const std::string& path) {
   return std::filesystem::is_regular_file(real, error) ? file : std::string();
 }
 
-TDropCopierThread::TDropCopierThread(TCopyOptions options, std::vector<TDroppedFile> files)
-    : TCopierThread(std::move(options), [files = std::move(files)](TCopierThread& thread) {
-        CopyFiles(thread, files);
-      }) {}
+TDropCopierThread::TDropCopierThread(TCopyOptions options, std::vector<TDroppedFile> files,
+                                     TTakenFiles taken)
+    : TCopierThread(std::move(options),
+                    [files = std::move(files), taken = std::move(taken)](TCopierThread& thread) {
+                      CopyFiles(thread, files, taken);
+                    }) {}
 
 TDropCopierThreadToStream::TDropCopierThreadToStream(TCopyOptions options,
                                                      std::vector<std::string> files,
-                                                     TStreamHandler handler)
-    : TCopierThread(std::move(options),
-                    [files = std::move(files), handler = std::move(handler)](
-                        TCopierThread& thread) { ImportFiles(thread, files, handler); }) {}
+                                                     TStreamHandler handler, TTakenFiles taken)
+    : TCopierThread(std::move(options), [files = std::move(files), handler = std::move(handler),
+                                         taken = std::move(taken)](TCopierThread& thread) {
+        ImportFiles(thread, files, handler, taken);
+      }) {}
 
 }  // namespace quenby

@@ -3,6 +3,7 @@
 // or moved into a folder, and dropped message files imported into a store.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,17 @@ struct TDroppedFile {
   std::string Name;  // the name in the target folder; empty: the file's own
 };
 
+// Per dropped file, whether the job took it (written into the folder or
+// handed to the store): set on the worker, read once it has been joined.
+// A drop that moves the program's own messages removes only those taken.
+using TTakenFiles = std::shared_ptr<std::vector<bool>>;
+
 // Copies or moves (Options().CopyKind) the files, in drop order, into
 // Options().TargetDir. A file that no longer exists is left out silently.
+// taken, when given, holds one entry per file.
 class TDropCopierThread : public TCopierThread {
  public:
-  TDropCopierThread(TCopyOptions options, std::vector<TDroppedFile> files);
+  TDropCopierThread(TCopyOptions options, std::vector<TDroppedFile> files, TTakenFiles taken = {});
 };
 
 // Takes one message; runs on the GUI thread (the stores add messages there).
@@ -33,7 +40,7 @@ using TStreamHandler = std::function<void(TStream&)>;
 class TDropCopierThreadToStream : public TCopierThread {
  public:
   TDropCopierThreadToStream(TCopyOptions options, std::vector<std::string> files,
-                            TStreamHandler handler);
+                            TStreamHandler handler, TTakenFiles taken = {});
 };
 
 // The message file a dropped path stands for: the path itself or the

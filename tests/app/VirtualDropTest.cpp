@@ -280,12 +280,14 @@ class TRecordingItems : public TMemMesgItems {
   TDropTarget QueryDropTarget() override {
     TDropTarget target = TMemMesgItems::QueryDropTarget();
     target.StreamHandler = [this, add = target.StreamHandler](TStream& stream) {
+      if (Taken.size() == FailAt) throw std::runtime_error("store failed");
       Taken.push_back(stream.Size());
       add(stream);
     };
     return target;
   }
   std::vector<std::int64_t> Taken;
+  std::size_t FailAt = SIZE_MAX;  // the message the handler refuses
 };
 
 TEST_F(VirtualDrop, APasteIntoAListImportsThePreparedMessagesInSelectionOrder) {
@@ -426,21 +428,22 @@ TEST_F(VirtualDrop, ADragIsTakenOnlyByAListWhoseStoreTakesDrops) {
   EXPECT_FALSE(enter(*readOnly));
 }
 
-// The drag source removes its messages when told of a move. Messages whose
-// texts are kept only in their files are read from there as a copy, and
-// messages written into a folder are written by the copier: a cancel may
-// cut either short, so the drop must then say copy, or the source would
-// drop messages the target never got.
-TEST_F(VirtualDrop, AMoveOfOwnMessagesIsAnsweredAsTheDropCarriesItOut) {
-  const TTempDir folder;
+// A move of own messages is carried out by the drop: the source list loses
+// what the target took, whether a few handed over at once, many read back
+// from their files or written into a folder by the copier, dragged or cut
+// and pasted. The drag is shown a move but told of a copy once dropped, so
+// it never removes them all itself.
+TEST_F(VirtualDrop, AMoveOfOwnMessagesRemovesFromTheSourceWhatTheTargetTook) {
+  constexpr std::size_t kMany = TVirtualDrop::kWriteOnWorkerFrom;
   const struct {
     std::size_t Count;
     bool ToFolder;
-    Qt::DropAction Answer;
-  } cases[] = {{2, false, Qt::MoveAction},
-               {TVirtualDrop::kWriteOnWorkerFrom, false, Qt::CopyAction},
-               {2, true, Qt::CopyAction}};
+    bool Cut;
+  } cases[] = {{2, false, false}, {kMany, false, false}, {2, true, false},
+               {2, false, true},  {kMany, false, true},  {kMany, true, true}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Count << " folder " << c.ToFolder << " cut " << c.Cut);
+    const TTempDir folder;
     std::vector<std::string> subjects;
     for (std::size_t i = 0; i < c.Count; ++i) subjects.push_back("m" + std::to_string(i));
     auto source = MemoryList(subjects);
@@ -448,15 +451,60 @@ TEST_F(VirtualDrop, AMoveOfOwnMessagesIsAnsweredAsTheDropCarriesItOut) {
     std::vector<int> rows(subjects.size());
     std::iota(rows.begin(), rows.end(), 0);
     Select(*source, rows);
-    source->Copy();
-    // Shift proposes a move.
-    QDragEnterEvent event(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction,
-                          QApplication::clipboard()->mimeData(), Qt::LeftButton, Qt::ShiftModifier);
-    ASSERT_EQ(event.proposedAction(), Qt::MoveAction);
-    QCoreApplication::sendEvent(target->viewport(), &event);
-    EXPECT_TRUE(event.isAccepted()) << c.Count << c.ToFolder;
-    EXPECT_EQ(event.dropAction(), c.Answer) << c.Count << c.ToFolder;
+    if (c.Cut) {
+      source->Cut();
+      target->Paste();
+    } else {
+      source->Copy();  // prepares them as a drag does
+      const QMimeData* data = QApplication::clipboard()->mimeData();
+      // Shift proposes a move.
+      QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                            Qt::ShiftModifier);
+      QCoreApplication::sendEvent(target->viewport(), &enter);
+      EXPECT_EQ(enter.dropAction(), Qt::MoveAction);
+      QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                      Qt::ShiftModifier);
+      QCoreApplication::sendEvent(target->viewport(), &drop);
+      EXPECT_TRUE(drop.isAccepted());
+      EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    }
+    EXPECT_TRUE(test::WaitFor([&] { return source->MesgItems().Count() == 0; }));
+    const std::size_t arrived = c.ToFolder ? FileNames(folder.Path()).size()
+                                           : static_cast<std::size_t>(target->MesgItems().Count());
+    EXPECT_EQ(arrived, c.Count);
   }
+}
+
+// Only what the target took leaves the source: a message whose name is
+// taken in the folder and skipped stays, and so do the messages after a
+// list's failure. A cut moves once: a second paste copies.
+TEST_F(VirtualDrop, AMessageAMoveDidNotDeliverStaysInTheSource) {
+  SetMessageBoxAnswerer([](const TTntMessageForm&) { return static_cast<int>(mrIgnore); });
+  TTempDir folder;
+  WriteAll(folder / "b.eml", "kept");
+  auto source = MemoryList({"a", "b", "c"});
+  auto toFolder = FolderList(folder.Path());
+  Select(*source, {0, 1, 2});
+  source->Cut();
+  toFolder->Paste();
+  EXPECT_EQ(Subjects(source->MesgItems()), std::vector<std::string>{"b"});
+  EXPECT_EQ(ReadAll(folder / "b.eml"), "kept");
+  EXPECT_EQ(FileNames(folder.Path()), (std::vector<std::string>{"a.eml", "b.eml", "c.eml"}));
+
+  // A list whose store fails on the second message it is handed.
+  auto failing = MemoryList({});
+  auto items = std::make_unique<TRecordingItems>();
+  items->FailAt = 1;
+  failing->SetItems(std::move(items));
+  auto others = MemoryList({"x", "y", "z"});
+  Select(*others, {0, 1, 2});
+  others->Cut();
+  failing->Paste();
+  EXPECT_EQ(Subjects(others->MesgItems()), (std::vector<std::string>{"y", "z"}));
+  auto copyTarget = MemoryList({});
+  copyTarget->Paste();
+  EXPECT_EQ(Subjects(others->MesgItems()), (std::vector<std::string>{"y", "z"}));
+  EXPECT_EQ(copyTarget->MesgItems().Count(), 3);
 }
 
 // The messages written out for other programs stay while a paste may read

@@ -17,8 +17,9 @@ class IMesgDragService {
   virtual bool IsIdle() const = 0;
   // Receives the files of the next copy, cut or drag (PrepareDrag).
   virtual IMesgDragSink& DragSink() = 0;
-  // The prepared files, as real files (message files) or written out first.
-  virtual void CopyToClipboard(bool realFiles, bool move) = 0;
+  // The prepared files of source, as real files (message files) or written
+  // out first.
+  virtual void CopyToClipboard(TMesgListView& source, bool realFiles, bool move) = 0;
   virtual void StartDrag(TMesgListView& source, bool realFiles) = 0;
   // Whether the clipboard holds something the view's drop target accepts.
   virtual bool CanPaste(TMesgListView& target) = 0;

@@ -403,7 +403,7 @@ void TMesgListView::CopyOrCut(bool move) {
   if (!service) return;
   const TBusyCursor busy;
   PrepareDrag(*service);
-  service->CopyToClipboard(StoreKind == kMessageFiles, move);
+  service->CopyToClipboard(*this, StoreKind == kMessageFiles, move);
 }
 
 void TMesgListView::Copy() {
@@ -507,19 +507,35 @@ void TMesgListView::DragDone(std::uint32_t first, std::uint32_t second) {
   if ((first & 0xFF) != 1) return;
   std::vector<TItemRef<TMesgItem>> dragged = std::move(DragList_);
   DragList_.clear();
+  if ((second & 0xFF) != 0)
+    if (IMesgDragService* service = MesgDragService()) service->ClearDragData();
+  DeleteMoved(dragged);
+}
+
+void TMesgListView::RemoveMoved(const std::vector<const TMesgItem*>& moved) {
+  const auto kept = std::stable_partition(
+      DragList_.begin(), DragList_.end(), [&](const TItemRef<TMesgItem>& item) {
+        return std::find(moved.begin(), moved.end(), item.get()) == moved.end();
+      });
+  std::vector<TItemRef<TMesgItem>> gone(std::make_move_iterator(kept),
+                                        std::make_move_iterator(DragList_.end()));
+  DragList_.erase(kept, DragList_.end());
+  DeleteMoved(gone);
+}
+
+void TMesgListView::DeleteMoved(const std::vector<TItemRef<TMesgItem>>& moved) {
   {
     TWriteLock write(Items().Lock());
-    for (auto it = dragged.rbegin(); it != dragged.rend(); ++it) {
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
       if ((*it)->Owner() != &MesgItems()) continue;
       const std::int32_t i = (*it)->IndexInOwner();
       if (i >= 0) MesgItems().DeleteMessage(i);
     }
   }
-  if ((second & 0xFF) != 0)
-    if (IMesgDragService* service = MesgDragService()) service->ClearDragData();
   MesgItems().Recount();
   Items().SyncViewCount();
   RedrawVisible();
+  if (OnItemsChanged) OnItemsChanged();
 }
 
 void TMesgListView::customEvent(QEvent* event) {

@@ -124,6 +124,9 @@ class TMesgListView : public TVirtualListView,
   TDropTarget DropTargetQuerry() { return MesgItems().QueryDropTarget(); }
   // The items of the last copy, cut or drag, held until the drag is done.
   const std::vector<TItemRef<TMesgItem>>& DragList() const { return DragList_; }
+  // Removes from the list those of DragList that a move has taken; the
+  // others stay. Only the items are compared, never read.
+  void RemoveMoved(const std::vector<const TMesgItem*>& moved);
   // The items of the rows shown, in their order, each held.
   std::vector<TItemRef<TMesgItem>> RowItems() const;
 
@@ -155,6 +158,7 @@ class TMesgListView : public TVirtualListView,
   // or copy runs.
   IMesgDragService* PasteService() const;
   void DragDone(std::uint32_t first, std::uint32_t second);
+  void DeleteMoved(const std::vector<TItemRef<TMesgItem>>& moved);
   void AnnounceCurrent();
 
   TMailColumnsList MailColumns_;

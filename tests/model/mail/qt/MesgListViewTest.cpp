@@ -96,7 +96,7 @@ class TRecordingService : public IMesgDragService, public IMesgDragSink {
   IMesgDragSink& DragSink() override { return *this; }
   void Clear() override { Files.clear(); }
   void AddFile(TDragFile file) override { Files.push_back(file.Name); }
-  void CopyToClipboard(bool realFiles, bool move) override {
+  void CopyToClipboard(TMesgListView&, bool realFiles, bool move) override {
     Clipboard = std::string(realFiles ? "files" : "virtual") + (move ? " cut" : " copy");
   }
   void StartDrag(TMesgListView&, bool realFiles) override {
