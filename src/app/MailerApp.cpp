@@ -226,8 +226,8 @@ int RunMailer(int argc, char** argv) {
                      [&](const QString& path) {
                        if (!manager->CanShowStores())
                          ShowNoStoreWindow(path.toStdString());
-                       else if (TTaskForm* window = OpenPath(*manager, context, path.toStdString()))
-                         window->activateWindow();
+                       else
+                         OpenPath(*manager, context, path.toStdString());
                      });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, manager.get(),
                      [&](QSessionManager&) { manager->SessionEnd(); });

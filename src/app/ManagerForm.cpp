@@ -28,13 +28,13 @@ QString MenuText(QString text) {
   return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+}  // namespace
+
 void BringToFront(QWidget* window) {
   if (window->isMinimized()) window->showNormal();
   window->raise();
   window->activateWindow();
 }
-
-}  // namespace
 
 std::string TaskFormSection(int number) {
   char name[32];

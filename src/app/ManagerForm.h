@@ -23,6 +23,9 @@ class TTaskForm;
 // "TaskForm\%2d": below 10 a blank follows the backslash.
 std::string TaskFormSection(int number);
 
+// Shows window (restored when minimized) above the others and activates it.
+void BringToFront(QWidget* window);
+
 class TManagerForm : public QWidget {
   Q_OBJECT
 

@@ -50,12 +50,24 @@ TTaskForm* WindowShowing(const TManagerForm& manager, const std::string& path) {
   return nullptr;
 }
 
-TTaskForm* OpenPath(TManagerForm& manager, const TExplorerContext& context,
+namespace {
+
+TTaskForm* ShowPath(TManagerForm& manager, const TExplorerContext& context,
                     const std::string& path) {
   if (TTaskForm* shown = WindowShowing(manager, path)) return shown;
   if (IsMessageFilePath(path)) return OpenMessageFile(manager, context, path);
   TTriForm* window = NewExplorer(manager, context, ExplKindOfPath(path));
   window->OpenLocation(path);
+  return window;
+}
+
+}  // namespace
+
+TTaskForm* OpenPath(TManagerForm& manager, const TExplorerContext& context,
+                    const std::string& path) {
+  TTaskForm* window = ShowPath(manager, context, path);
+  // Above the windows restored or opened before: the user asked for this one.
+  if (window) BringToFront(window);
   return window;
 }
 

@@ -15,7 +15,7 @@ struct TExplorerContext;
 // file); null when none does.
 TTaskForm* WindowShowing(const TManagerForm& manager, const std::string& path);
 
-// That window, or else a new explorer of the fitting kind, or a message
+// That window, brought to the front, or else a new explorer of the fitting kind, or a message
 // window for a message file. Null when the message file could not be
 // shown (said).
 TTaskForm* OpenPath(TManagerForm& manager, const TExplorerContext& context,

@@ -170,7 +170,7 @@ TEST_F(TriFormStoresTest, MessageFilesFolderFollowsTheTree) {
 
 // A store named again (on the command line, by a later start) comes to the
 // window that shows it, also one restored from the last run, however the
-// path spells it.
+// path spells it; that window comes to the front, restored if minimized.
 TEST_F(TriFormStoresTest, AStoreNamedAgainComesToTheWindowThatShowsIt) {
   const std::string samples = QUENBY_SOURCE_DIR "/samples";
   TTriForm* restored = nullptr;
@@ -193,7 +193,10 @@ TEST_F(TriFormStoresTest, AStoreNamedAgainComesToTheWindowThatShowsIt) {
       {samples + "/eml/./basic-plain.eml", 7},
       {samples + "/eml", -1},
       {samples + "/eml/", 9},
+      {samples + "/oe", 0},
+      {samples + "/mbox/rlug.mbox", 5},
   };
+  restored->showMinimized();
   std::vector<TTaskForm*> windows{restored};
   for (const auto& step : steps) {
     const std::size_t before = Manager_->TaskWindows().size();
@@ -205,6 +208,8 @@ TEST_F(TriFormStoresTest, AStoreNamedAgainComesToTheWindowThatShowsIt) {
       EXPECT_EQ(window, windows[step.SameAs]) << step.Path;
       EXPECT_EQ(Manager_->TaskWindows().size(), before) << step.Path;
     }
+    EXPECT_FALSE(window->isMinimized()) << step.Path;
+    EXPECT_TRUE(test::WaitFor([&] { return QApplication::activeWindow() == window; })) << step.Path;
     windows.push_back(window);
   }
   EXPECT_TRUE(Shown_.isEmpty()) << Shown_.join(u'\n').toStdString();
