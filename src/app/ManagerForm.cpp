@@ -114,8 +114,11 @@ void TManagerForm::RebuildWindowMenu(TTaskForm* window) {
     items.append(item);
   }
   for (std::size_t i = 0; i < TaskWindows_.size(); ++i) {
-    items[static_cast<qsizetype>(i)]->setText(
-        MenuText(QStringLiteral("%1. %2").arg(i + 1).arg(TaskWindows_[i]->GetTaskCaption())));
+    // A window without a caption is named by its title, never by a number
+    // with nothing after it.
+    const QString caption = TaskWindows_[i]->GetTaskCaption();
+    items[static_cast<qsizetype>(i)]->setText(MenuText(QStringLiteral("%1. %2").arg(i + 1).arg(
+        caption.isEmpty() ? TaskWindows_[i]->windowTitle() : caption)));
     items[static_cast<qsizetype>(i)]->setData(
         QVariant::fromValue(static_cast<QObject*>(TaskWindows_[i])));
   }

@@ -162,6 +162,7 @@ TEST_F(ManagerFormTest, SavedWindowsComeBackWithTheirNumbersAndGeometry) {
   EXPECT_EQ(manager->TaskWindows()[1]->windowTitle(), QStringLiteral("Quenby Mailer 2: Sent"));
 }
 
+// Its Window menu entry names it by that title.
 TEST_F(ManagerFormTest, AWindowWithoutCaptionIsTitledByItsNumberAlone) {
   auto manager = NewManager();
   auto* empty = new TTestForm(*manager);
@@ -169,9 +170,18 @@ TEST_F(ManagerFormTest, AWindowWithoutCaptionIsTitledByItsNumberAlone) {
   manager->RenumberWindows();
   EXPECT_EQ(Titles(*manager), (std::vector<QString>{QStringLiteral("Quenby Mailer 1"),
                                                     QStringLiteral("Quenby Mailer 2: Inbox")}));
+  const auto entries = [&] {
+    std::vector<QString> texts;
+    for (const QAction* item : empty->findChild<QMenu*>(QStringLiteral("WindowMenu"))->actions())
+      texts.push_back(item->text());
+    return texts;
+  };
+  EXPECT_EQ(entries(), (std::vector<QString>{QStringLiteral("1. Quenby Mailer 1"),
+                                             QStringLiteral("2. Inbox")}));
   empty->Caption = QStringLiteral("Sent");
   manager->RenumberWindows();
   EXPECT_EQ(empty->windowTitle(), QStringLiteral("Quenby Mailer 1: Sent"));
+  EXPECT_EQ(entries().front(), QStringLiteral("1. Sent"));
 }
 
 TEST_F(ManagerFormTest, SavedFontReachesEveryWindowAndAFirstRunKeepsTheDesktopSize) {
