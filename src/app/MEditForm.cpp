@@ -166,10 +166,12 @@ void TMEditForm::LoadFile(const std::string& path) {
 bool TMEditForm::ShowItem(TMesgItem* item) {
   if (!item) return false;
   if (!ShowItemInPane(item, Pane_)) return false;
-  // Seen now, its attachments known: the bound list counts and orders it anew.
+  // Seen now, its attachments known: the bound list counts and orders it
+  // anew, and its window shows the new unread count.
   if (MesgList_ && item->Owner() == &MesgList_->Items()) {
     item->MesgOwner()->Recount();
     MesgList_->MesgChanged(item);
+    if (MesgList_->OnUpdateStatus) MesgList_->OnUpdateStatus();
   }
   // Save then writes back to the file the message came from.
   if (const auto* file = dynamic_cast<const TMesgFileItem*>(item))

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -177,7 +178,7 @@ TEST_F(MEditFormTest, EnterOpensTheRowAndSteppingWithCtrlSLeavesEveryFileAsItWas
 
 // A list ordered by the Seen column keeps its order when a message shown
 // becomes seen, in the explorer's pane and in a message window alike; the
-// selection follows the message.
+// selection follows the message, and the explorer's unread count drops.
 TEST_F(MEditFormTest, AMessageShownMovesToItsPlaceInAListOrderedBySeen) {
   const struct {
     const char* Name;
@@ -204,8 +205,13 @@ TEST_F(MEditFormTest, AMessageShownMovesToItsPlaceInAListOrderedBySeen) {
     // Read messages first: the last row, once seen, belongs on top.
     TMesgItem* item = items.ItemAt(items.Count() - 1);
     const std::string key = item->GetKey();
+    const QLabel* status = explorer->StatusPanel(0);
+    ASSERT_TRUE(status->text().endsWith(QStringLiteral("Unread: 5")))
+        << status->text().toStdString();
     opener.Show(explorer, item);
     ASSERT_TRUE(test::WaitFor([&] { return item->IndexInOwner() == 0; })) << item->IndexInOwner();
+    EXPECT_TRUE(status->text().endsWith(QStringLiteral("Unread: 4")))
+        << status->text().toStdString();
     ASSERT_TRUE(item->Flags & mfSeen);
     for (std::int32_t i = 0; i + 1 < items.Count(); ++i)
       EXPECT_LE(items.CompareIndexes(i, i + 1), 0) << i;
