@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "cli/Listing.h"
+#include "cli/Tool.h"
 #include "cli/ToolStores.h"
 #include "cli/Verbs.h"
 #include "search/SearchIndex.h"
@@ -65,6 +66,7 @@ int RunSearch(const TCommandLine& line, TPrinter& printer) {
   const std::unordered_set<std::string> keys(found.begin(), found.end());
   PrintListing(line, printer, listing, *store->Items,
                [&](const TMesgItem& item) { return keys.count(item.GetKey()) > 0; });
+  if (CollectionsLeftToExit()) (void)store->Items.release();
   return 0;
 }
 
