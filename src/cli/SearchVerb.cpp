@@ -1,4 +1,5 @@
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <unordered_set>
 
@@ -9,24 +10,6 @@
 #include "search/SearchIndex.h"
 
 namespace quenby::cli {
-namespace {
-
-// Joins the thread on every way out: it uses the caller's locals.
-class TJoined {
- public:
-  explicit TJoined(std::thread& thread) : Thread_(thread) {}
-  ~TJoined() { Join(); }
-  TJoined(const TJoined&) = delete;
-  TJoined& operator=(const TJoined&) = delete;
-  void Join() {
-    if (Thread_.joinable()) Thread_.join();
-  }
-
- private:
-  std::thread& Thread_;
-};
-
-}  // namespace
 
 int RunSearch(const TCommandLine& line, TPrinter& printer) {
   const TListing listing = ListingOf(line);
@@ -38,9 +21,10 @@ int RunSearch(const TCommandLine& line, TPrinter& printer) {
   }
   // The store is listed on a thread of its own while the index reads the
   // messages listed so far: the two share the machine's cores.
-  TLoadWatch watch;
   std::optional<TToolStore> store;
-  std::thread loader([&] {
+  TLoadWatch watch;  // holds references to the store's messages: goes first
+  // Joined on every way out: it uses the locals above.
+  std::jthread loader([&] {
     try {
       store.emplace(OpenToolStore(line, printer, &watch));
       watch.End();
@@ -48,9 +32,12 @@ int RunSearch(const TCommandLine& line, TPrinter& printer) {
       watch.End(std::current_exception());
     }
   });
-  TJoined joined(loader);
   TMesgItems* items = watch.WaitBegin();
-  if (!items) watch.Mesgs.Drain();  // raises why the opening failed
+  if (!items) {
+    watch.Mesgs.Drain();  // raises why the opening failed
+    // An update beside a load that handed nothing over would drop every row.
+    throw std::logic_error("the store's load was not watched");
+  }
   std::vector<std::string> found;
   {
     TSearchIndex index(watch.StorePath());
@@ -60,7 +47,7 @@ int RunSearch(const TCommandLine& line, TPrinter& printer) {
       throw EUsage(line.Verb, e.what());
     }
   }
-  joined.Join();
+  loader.join();
   // What reading the messages' texts skipped is lost to the search too.
   store->Report(line, printer);
   const std::unordered_set<std::string> keys(found.begin(), found.end());
