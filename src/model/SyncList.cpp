@@ -189,7 +189,10 @@ void TSyncItem::Release() {
 }
 
 std::int32_t TSyncItem::IndexInOwner() const {
-  return Owner()->IndexOf(this);
+  // The read lock holds off the list's destructor while the list is searched.
+  TReadLock read(Locks_->Lock);
+  const TSyncObjList* owner = Owner();
+  return owner ? owner->IndexOf(this) : -1;
 }
 
 // ---- InsertPosition ----
@@ -215,6 +218,13 @@ std::int32_t InsertPosition(std::int32_t n,
 // ---- TSyncObjList ----
 
 TSyncObjList::~TSyncObjList() {
+  {
+    // Items held elsewhere (another thread, another window) outlive the
+    // list; from here on they find no owner. Subclasses' destructors ran
+    // already and may still have reached the list through its items.
+    TWriteLock write(Lock());
+    Locks_->List.store(nullptr, std::memory_order_release);
+  }
   TSyncObjList::Clear();
 }
 
