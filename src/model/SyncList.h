@@ -139,8 +139,9 @@ class TSyncList {
   TSyncLocksRef Locks_;
 
  private:
-  // Under the write lock, after the list took them.
-  void LogInsert(const std::vector<TObject*>& batch, const std::vector<std::size_t>& places);
+  // Under the write lock, after the list took them: count elements and
+  // their places.
+  void LogInsert(TObject* const* batch, const std::size_t* places, std::size_t count);
 
   std::vector<TObject*> List_;
   std::uint64_t Changes_ = 0;  // under the write lock
