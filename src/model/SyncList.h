@@ -222,7 +222,9 @@ class TSyncItem : public TObject {
   std::int32_t RefCount() const { return RefCount_.load(); }
   bool Deleted() const { return Deleted_; }
 
-  // An item has no lock of its own: its fields are guarded by its list's.
+  // An item has no lock of its own: its fields are guarded by its list's,
+  // which lives on with the item when the list is gone.
+  TMultiReadExclusiveWriteSynchronizer& Lock() const { return Locks_->Lock; }
   void BeginRead() const { Locks_->Lock.BeginRead(); }
   void EndRead() const { Locks_->Lock.EndRead(); }
   void BeginWrite() const { Locks_->Lock.BeginWrite(); }
