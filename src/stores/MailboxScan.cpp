@@ -177,6 +177,13 @@ std::size_t StoredMailboxHead(std::string_view text, std::string& out) {
   return StoreLines(text, out, true);
 }
 
+bool HasLoneCr(std::string_view text) {
+  if (text.find('\r') == std::string_view::npos) return false;
+  const std::size_t cr = CountWhere(text.size(), [&](std::size_t i) { return text[i] == '\r'; });
+  return cr != CountWhere(text.size() - 1,
+                          [&](std::size_t i) { return text[i] == '\r' && text[i + 1] == '\n'; });
+}
+
 std::size_t StoredMailboxSize(std::string_view text) {
   // Every line end becomes CR LF and a last line without one gains it: one
   // byte more for each LF or CR, one less for each pair that was CR LF.

@@ -49,4 +49,8 @@ std::size_t StoredMailboxHead(std::string_view text, std::string& out);
 // The size of StoredMailboxText's result, counted without making it.
 std::size_t StoredMailboxSize(std::string_view text);
 
+// Whether a CR in text ends a line by itself. Without one, text's lines are
+// those of its stored form, line ends aside.
+bool HasLoneCr(std::string_view text);
+
 }  // namespace quenby

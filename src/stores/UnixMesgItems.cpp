@@ -106,12 +106,17 @@ class TMailboxLoader {
       item->Size = static_cast<std::int64_t>(Stored_.size());
       attachments = WholeMessageAttachmentFlag(Message_.Headers(), Stored_);
     } else {
-      // Only the header block is stored; the body only when the
-      // structure must be read from it.
-      const std::size_t head = StoredMailboxHead(text, Stored_);
-      Message_.Parse(Stored_, true);
+      // Nothing is stored: the header parse takes LF and CR LF alike, and
+      // the body is stored only when the structure must be read from it.
+      if (HasLoneCr(text)) {
+        StoredMailboxHead(text, Stored_);
+        Message_.Parse(Stored_, true);
+      } else {
+        Message_.Parse(text, true);
+      }
       item->Size = static_cast<std::int64_t>(StoredMailboxSize(text));
       attachments = WholeMessageAttachmentFlag(Message_.Headers(), [&] {
+        const std::size_t head = StoredMailboxHead(text, Stored_);
         StoredMailboxText(text.substr(head), Stored_);
         return std::string_view(Stored_);
       });

@@ -229,6 +229,7 @@ TEST(Mailbox, ListingLoadGivesTheItemsOfAFullLoad) {
                "From a Mon Jan  1 00:00:00 2001\rSubject: file part\r" +
                Replace(mixed, "\r\n", "\r") +
                "--b\rContent-Type: image/png\r\riVBO\r--b--\r\r"
+               "From a Mon Jan  1 00:00:00 2001\nSubject: lone\rCR\nTo: t@x.org\n\n"
                "From a Mon Jan  1 00:00:00 2001\nSubject: headers only\nTo: t@x.org");
   const auto fields = [&](bool keepTexts) {
     TMemMesgItems items;
@@ -246,7 +247,7 @@ TEST(Mailbox, ListingLoadGivesTheItemsOfAFullLoad) {
     return rows;
   };
   const std::vector<std::string> full = fields(true);
-  ASSERT_EQ(full.size(), 4u);
+  ASSERT_EQ(full.size(), 5u);
   EXPECT_EQ(fields(false), full);
 }
 
