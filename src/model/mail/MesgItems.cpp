@@ -402,8 +402,10 @@ bool TMesgItems::SortPending() const {
 }
 
 void TMesgItems::RunSortJob(TSortJob& job) {
+  // Freed once the view was told: a million keys take a while to free.
+  std::vector<TObject*> snapshot;
+  std::optional<TMesgSortKeys> keys;
   try {
-    std::vector<TObject*> snapshot;
     {
       TWriteLock write(Lock());
       if (job.Cancelled) return;
@@ -415,7 +417,7 @@ void TMesgItems::RunSortJob(TSortJob& job) {
     // Items that leave the list from here on are held by the job, so every
     // pointer of the snapshot stays valid while the job runs.
     const std::size_t n = snapshot.size();
-    TMesgSortKeys keys(job.Order, n);
+    keys.emplace(job.Order, n);
     for (std::size_t begin = 0; begin < n; begin += kSortSlice) {
       const std::size_t end = std::min(n, begin + kSortSlice);
       std::vector<TSharedSubjectKey> dropped;  // freed after the locks
@@ -424,7 +426,7 @@ void TMesgItems::RunSortJob(TSortJob& job) {
       bool keyed = false;
       for (std::size_t i = begin; i < end; ++i) {
         const auto& item = static_cast<const TMesgItem&>(*snapshot[i]);
-        keys.Read(i, item);
+        keys->Read(i, item);
         keyed = keyed || item.SubjectKey();
       }
       // An order without subjects takes the items' subject keys here, so
@@ -440,9 +442,9 @@ void TMesgItems::RunSortJob(TSortJob& job) {
         if (auto& item = static_cast<TMesgItem&>(*snapshot[i]); item.SubjectKey())
           dropped.push_back(item.TakeSubjectKey());
     }
-    keys.Make(&job.Cancelled);
-    KeepSubjectKeys(job, snapshot, keys);
-    const std::vector<std::uint32_t> places = job.Order.Sort(keys, &job.Cancelled);
+    keys->Make(&job.Cancelled);
+    KeepSubjectKeys(job, snapshot, *keys);
+    const std::vector<std::uint32_t> places = job.Order.Sort(*keys, &job.Cancelled);
     std::vector<TObject*> sorted(n);
     for (std::size_t i = 0; i < n; ++i) sorted[i] = snapshot[places[i]];
     std::lock_guard guard(job.Mutex);
