@@ -620,9 +620,12 @@ std::int32_t TMesgItems::Reposition(std::int32_t i) {
   return TVirtItems::Reposition(i);
 }
 
-std::int32_t TMesgItems::KeepInOrder(std::int32_t i) {
+std::int32_t TMesgItems::KeepInOrder(const TMesgItem* item) {
   TWriteLock write(Lock());
-  CheckIndex(i);
+  // The owner first: a foreign item would be sought through the whole list.
+  if (item->Owner() != this) return -1;
+  const std::int32_t i = IndexOf(item);
+  if (i < 0) return -1;
   const bool inPlace = (i == 0 || CompareIndexes(i - 1, i) <= 0) &&
                        (i + 1 == RawCount() || CompareIndexes(i, i + 1) <= 0);
   if (inPlace && !(SortJob_ && SortJob_->Snapshotted)) return i;

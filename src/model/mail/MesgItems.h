@@ -183,10 +183,11 @@ class TMesgItems : public TVirtItems {
   // items' keys are read once into a flat array and sorted there.
   void Sort() override;
   std::int32_t Reposition(std::int32_t i) override;
-  // Item i changed in place: it moves to its place only when the change
+  // The item changed in place: it moves to its place only when the change
   // put it out of the order (Reposition would move it among equals); a
-  // running re-sort learns of it. Its index afterwards.
-  std::int32_t KeepInOrder(std::int32_t i);
+  // running re-sort learns of it. Its index afterwards; -1 when it is not
+  // (or no longer) in this list.
+  std::int32_t KeepInOrder(const TMesgItem* item);
 
   void ResetInsertCounter() { InsertCounter_ = 0; }
   void CountFlags(TMesgFlags flags);
