@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "model/VirtItems.h"
+#include "model/mail/HeadBlocks.h"
 #include "model/mail/MailColumns.h"
 #include "model/mail/MesgDrag.h"
 #include "model/mail/MesgOrder.h"
@@ -322,7 +323,7 @@ class TMesgItems : public TVirtItems {
   // its items, in its order: a merge's search reads them, not the items,
   // which lie all over memory. Valid while HeadsAt_ is the list's Changes;
   // refused while an item has none. Under the write lock.
-  std::vector<TSortHead> Heads_;
+  THeadBlocks<TSortHead> Heads_;
   std::optional<std::uint64_t> HeadsAt_;
   bool HeadsRefused_ = false;
   TMesgSortOrder SortOrder_;  // written under the write lock
