@@ -46,25 +46,31 @@ class THeadBlocks {
     std::vector<std::size_t> starts(Blocks_.size());
     for (std::size_t b = 1; b < Blocks_.size(); ++b)
       starts[b] = starts[b - 1] + Blocks_[b - 1].size();
-    // From the back: each place is at or before the one after it, and an
-    // element goes in as soon as its place is found, while its block is in
-    // the cache, moving only heads after that place. An element that goes
-    // before a block's first goes at the end of the block before, so the
-    // firsts stay the list's.
-    std::size_t b = Blocks_.size() - 1, end = Blocks_[b].size();
+    const auto goesBefore = [&](std::size_t k, const T& head, std::size_t i) {
+      const int s = sign(k, head);
+      return s != 0 ? s < 0 : before(k, i);
+    };
+    // From the back, each place at or before the one after it. An element
+    // that goes before a block's first goes at the end of the block before,
+    // so the firsts stay the list's. The firsts alone give every element's
+    // block; the blocks are then searched and grown with their heads asked
+    // for a few elements ahead, so that their cache misses overlap.
+    std::vector<std::size_t> blockOf(batch.size());
+    for (std::size_t k = batch.size(), b = Blocks_.size() - 1; k-- > 0;) {
+      while (b > 0 && goesBefore(k, Firsts_[b], starts[b])) --b;
+      blockOf[k] = b;
+    }
+    std::size_t b = Blocks_.size(), end = 0;
     bool split = false;
     for (std::size_t k = batch.size(); k-- > 0;) {
-      const auto goesBefore = [&](const T& head, std::size_t i) {
-        const int s = sign(k, head);
-        return s != 0 ? s < 0 : before(k, i);
-      };
-      while (b > 0 && goesBefore(Firsts_[b], starts[b])) end = Blocks_[--b].size();
+      if (k >= 2 * kAhead) __builtin_prefetch(&Blocks_[blockOf[k - 2 * kAhead]]);
+      if (k >= kAhead) Prefetch(Blocks_[blockOf[k - kAhead]]);
+      if (b != blockOf[k]) end = Blocks_[b = blockOf[k]].size();
       std::vector<T>& block = Blocks_[b];
-      Prefetch(block.data(), end);
       std::size_t low = 0;
       while (low < end) {
         const std::size_t middle = low + (end - low) / 2;
-        if (goesBefore(block[middle], starts[b] + middle))
+        if (goesBefore(k, block[middle], starts[b] + middle))
           end = middle;
         else
           low = middle + 1;
@@ -79,10 +85,14 @@ class THeadBlocks {
   }
 
  private:
+  // How many elements ahead a merge asks for the heads of their blocks.
+  static constexpr std::size_t kAhead = 4;
+
   // Asks for a block's heads at once rather than one search step at a time.
-  static void Prefetch(const T* heads, std::size_t count) {
-    const auto* bytes = reinterpret_cast<const char*>(heads);
-    for (std::size_t at = 0; at < count * sizeof(T); at += 64) __builtin_prefetch(bytes + at);
+  static void Prefetch(const std::vector<T>& block) {
+    const auto* bytes = reinterpret_cast<const char*>(block.data());
+    for (std::size_t at = 0; at < block.size() * sizeof(T); at += 64)
+      __builtin_prefetch(bytes + at);
   }
 
   template <class It>
