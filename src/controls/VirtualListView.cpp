@@ -89,6 +89,12 @@ void TVirtualListView::SetRowFilter(std::unordered_set<std::string> keys) {
   ChangeRowFilter([&keys](TRowFilter& filter) { filter.SetKeys(std::move(keys)); });
 }
 
+void TVirtualListView::ChangeRowKeys(const std::unordered_set<std::string>& added,
+                                     const std::unordered_set<std::string>& removed) {
+  if (!RowFilterActive() || (added.empty() && removed.empty())) return;
+  ChangeRowFilter([&](TRowFilter& filter) { filter.ChangeKeys(*Items_, added, removed); });
+}
+
 void TVirtualListView::ClearRowFilter() {
   if (RowFilterActive()) ChangeRowFilter([](TRowFilter& filter) { filter.Clear(); });
 }
@@ -101,6 +107,7 @@ void TVirtualListView::ChangeRowFilter(const std::function<void(TRowFilter&)>& c
   PauseMeasuring();
   TIndexListView::SetItemCount(0);
   {
+    TReadLock read(Items_->Lock());
     std::lock_guard guard(RowLock_);
     change(Filter_);
     // A load then tells the filter what it added.
