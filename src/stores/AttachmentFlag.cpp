@@ -41,4 +41,10 @@ bool WholeMessageAttachmentFlag(const THeaderLines& headers, std::string_view te
   return *Settled(headers, text, HeaderBlockSize(text), true);
 }
 
+bool WholeMessageAttachmentFlag(const THeaderLines& headers,
+                                const std::function<std::string_view()>& body) {
+  if (auto settled = AttachmentPartInPrefix(headers, {})) return *settled;
+  return *Settled(headers, body(), 0, true);
+}
+
 }  // namespace quenby

@@ -35,5 +35,9 @@ std::optional<bool> ListingAttachmentFlag(
 // The flag of a message whose whole text is at hand (a dropped or pasted
 // one), by the same rule over all of its parts.
 bool WholeMessageAttachmentFlag(const THeaderLines& headers, std::string_view text);
+// The same for a message at hand as its headers and what follows its header
+// block: body() is called only when the headers leave the flag open.
+bool WholeMessageAttachmentFlag(const THeaderLines& headers,
+                                const std::function<std::string_view()>& body);
 
 }  // namespace quenby

@@ -1,5 +1,6 @@
 #include "stores/MailboxScan.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "stores/MailboxSeparator.h"
@@ -33,10 +34,15 @@ std::size_t NextLine(std::string_view bytes, std::size_t from) {
 // caller scans it again with more bytes.
 std::size_t FindSeparator(std::string_view bytes, std::size_t from, bool atEnd) {
   while (from < bytes.size()) {
-    const void* hit =
-        memmem(bytes.data() + from, bytes.size() - from, kSeparator.data(), kSeparator.size());
+    // memchr on the first letter and a compare outrun memmem several times
+    // over on mail, where "F" is rare.
+    const void* hit = std::memchr(bytes.data() + from, kSeparator[0], bytes.size() - from);
     if (!hit) break;
     const auto p = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data());
+    if (bytes.compare(p, kSeparator.size(), kSeparator) != 0) {
+      from = p + 1;
+      continue;
+    }
     if (p == 0) return p;
     if (IsLineEnd(bytes[p - 1])) {
       if (FollowsEmptyLine(bytes, p)) return p;
@@ -86,6 +92,53 @@ bool EndsWithEmptyLine(std::string_view text) {
   return dropLineEnd() && (end == 0 || dropLineEnd());
 }
 
+// How many of the positions 0 to size - 1 match. Byte-wide counts over short
+// blocks let the compiler compare and add 16 or more bytes at a time.
+template <class Match>
+std::size_t CountWhere(std::size_t size, Match match) {
+  constexpr std::size_t kBlock = 240;  // below 256: a byte cannot overflow
+  std::size_t total = 0, i = 0;
+  for (; i + kBlock <= size; i += kBlock) {
+    std::uint8_t block = 0;
+    for (std::size_t j = 0; j < kBlock; ++j) block += match(i + j) ? 1 : 0;
+    total += block;
+  }
+  for (; i < size; ++i) total += match(i) ? 1 : 0;
+  return total;
+}
+
+// The text as stored, or with headOnly its header block only; the result is
+// how many bytes of text it took.
+std::size_t StoreLines(std::string_view text, std::string& out, bool headOnly) {
+  out.clear();
+  if (!headOnly) out.reserve(text.size() + text.size() / 16 + 2);
+  // Without a lone CR, lines go from LF to LF by memchr; CR LF is cut to
+  // the line and CR LF again.
+  bool loneCr = false;
+  for (std::size_t cr = text.find('\r'); cr != std::string_view::npos && !loneCr;
+       cr = text.find('\r', cr + 1))
+    loneCr = cr + 1 == text.size() || text[cr + 1] != '\n';
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t next;
+    if (loneCr) {
+      next = NextLine(text, from);
+    } else {
+      const void* lf = std::memchr(text.data() + from, '\n', text.size() - from);
+      next = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1
+                : text.size();
+    }
+    std::size_t end = next;
+    if (end > from && text[end - 1] == '\n') --end;
+    if (end > from && text[end - 1] == '\r') --end;
+    out.append(text, from, end - from).append("\r\n");
+    // The header block ends with the first empty line after the first line.
+    if (headOnly && end == from && from > 0) return next;
+    from = next;
+  }
+  return text.size();
+}
+
 }  // namespace
 
 bool IsBinaryMailbox(std::string_view head) {
@@ -117,30 +170,25 @@ void AppendMailboxText(std::string_view text, std::string& out) {
 }
 
 void StoredMailboxText(std::string_view text, std::string& out) {
-  out.clear();
-  out.reserve(text.size() + text.size() / 16 + 2);
-  // Without a lone CR, lines go from LF to LF by memchr; CR LF is cut to
-  // the line and CR LF again.
-  bool loneCr = false;
-  for (std::size_t cr = text.find('\r'); cr != std::string_view::npos && !loneCr;
-       cr = text.find('\r', cr + 1))
-    loneCr = cr + 1 == text.size() || text[cr + 1] != '\n';
-  std::size_t from = 0;
-  while (from < text.size()) {
-    std::size_t next;
-    if (loneCr) {
-      next = NextLine(text, from);
-    } else {
-      const void* lf = std::memchr(text.data() + from, '\n', text.size() - from);
-      next = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1
-                : text.size();
-    }
-    std::size_t end = next;
-    if (end > from && text[end - 1] == '\n') --end;
-    if (end > from && text[end - 1] == '\r') --end;
-    out.append(text, from, end - from).append("\r\n");
-    from = next;
+  StoreLines(text, out, false);
+}
+
+std::size_t StoredMailboxHead(std::string_view text, std::string& out) {
+  return StoreLines(text, out, true);
+}
+
+std::size_t StoredMailboxSize(std::string_view text) {
+  // Every line end becomes CR LF and a last line without one gains it: one
+  // byte more for each LF or CR, one less for each pair that was CR LF.
+  const std::size_t lf = CountWhere(text.size(), [&](std::size_t i) { return text[i] == '\n'; });
+  std::size_t cr = 0, crLf = 0;
+  if (text.find('\r') != std::string_view::npos) {
+    cr = CountWhere(text.size(), [&](std::size_t i) { return text[i] == '\r'; });
+    crLf = CountWhere(text.size() - 1,
+                      [&](std::size_t i) { return text[i] == '\r' && text[i + 1] == '\n'; });
   }
+  const bool open = !text.empty() && !IsLineEnd(text.back());
+  return text.size() + lf + cr - 2 * crLf + (open ? 2 : 0);
 }
 
 }  // namespace quenby

@@ -40,4 +40,13 @@ void AppendMailboxText(std::string_view text, std::string& out);
 // line without line end included). Replaces out.
 void StoredMailboxText(std::string_view text, std::string& out);
 
+// The stored form of the text's header block: its lines up to the first
+// empty line after the first line, or all of them. Replaces out; the result
+// is how many bytes of text that took, so the stored form of the rest is
+// StoredMailboxText of text.substr(result).
+std::size_t StoredMailboxHead(std::string_view text, std::string& out);
+
+// The size of StoredMailboxText's result, counted without making it.
+std::size_t StoredMailboxSize(std::string_view text);
+
 }  // namespace quenby

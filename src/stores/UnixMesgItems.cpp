@@ -95,14 +95,28 @@ class TMailboxLoader {
 
  private:
   void AddText(std::string_view text, std::int64_t key) {
-    StoredMailboxText(text, Stored_);
     auto item = std::make_unique<TMemMesgItem>(&Items_, key);
-    if (Limits_.KeepTexts) item->Stream = Texts_.Add(Stored_);
-    Message_.Parse(Stored_, true);
-    item->Size = static_cast<std::int64_t>(Stored_.size());
     // The whole text is at hand: the attachment flag is read off the
     // message's structure, not guessed from its type.
-    item->FillFromMessage(Message_, WholeMessageAttachmentFlag(Message_.Headers(), Stored_));
+    bool attachments;
+    if (Limits_.KeepTexts) {
+      StoredMailboxText(text, Stored_);
+      item->Stream = Texts_.Add(Stored_);
+      Message_.Parse(Stored_, true);
+      item->Size = static_cast<std::int64_t>(Stored_.size());
+      attachments = WholeMessageAttachmentFlag(Message_.Headers(), Stored_);
+    } else {
+      // Only the header block is stored; the body only when the
+      // structure must be read from it.
+      const std::size_t head = StoredMailboxHead(text, Stored_);
+      Message_.Parse(Stored_, true);
+      item->Size = static_cast<std::int64_t>(StoredMailboxSize(text));
+      attachments = WholeMessageAttachmentFlag(Message_.Headers(), [&] {
+        StoredMailboxText(text.substr(head), Stored_);
+        return std::string_view(Stored_);
+      });
+    }
+    item->FillFromMessage(Message_, attachments);
     Items_.AddLoaded(std::move(item));
   }
 

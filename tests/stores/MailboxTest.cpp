@@ -9,6 +9,7 @@
 #include "TempDir.h"
 #include "TestNames.h"
 #include "platform/Errors.h"
+#include "stores/HeaderBlock.h"
 #include "stores/MailboxScan.h"
 #include "stores/UnixMesgItems.h"
 
@@ -187,6 +188,66 @@ TEST(Mailbox, AttachmentFlagFollowsTheParts) {
     EXPECT_EQ((items.ItemAt(i)->Flags & mfAttachment) != 0, items.ItemAt(i)->Subject() == "file")
         << items.ItemAt(i)->Subject();
   EXPECT_EQ(items.FlagCount(TFlagCounter::Attachment), 1);
+}
+
+// A listing stores only the header block and counts the size: both must
+// match the whole stored text, whatever the line ends.
+TEST(Mailbox, StoredHeadAndSizeMatchTheStoredText) {
+  const std::string body(300, 'b');  // longer than a counting block
+  const std::vector<std::string> texts = {
+      "Subject: x\n\nbody\n",
+      "Subject: x\r\n\r\n" + body + "\r\n" + body,
+      "Subject: x\r\rbody\r",
+      "Subject: x\r\n\r\r\n" + body + "\rlone\n",
+      "\nSubject: after an empty first line\n\nbody\n",
+      "\n\nbody",
+      "Subject: no body\nTo: y\n",
+      "Subject: a\r\n folded\r\n\r\nline\r\r\n" + body + "\r\n\r\n",
+      "one line, no end",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    std::string whole, head, rest;
+    StoredMailboxText(text, whole);
+    EXPECT_EQ(StoredMailboxSize(text), whole.size());
+    const std::size_t taken = StoredMailboxHead(text, head);
+    StoredMailboxText(std::string_view(text).substr(taken), rest);
+    EXPECT_EQ(head + rest, whole);
+    EXPECT_EQ(head.size(), HeaderBlockSize(whole));
+  }
+}
+
+// A listing keeps no texts; its items are those of a full load.
+TEST(Mailbox, ListingLoadGivesTheItemsOfAFullLoad) {
+  const std::string mixed = "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\nhi\r\n";
+  TTempDir dir;
+  WriteAll(dir / "box.mbox",
+           "From a Mon Jan  1 00:00:00 2001\nSubject: plain\nFrom: A <a@x.org>\n\nbody\n\n"
+           "From a Mon Jan  1 00:00:00 2001\r\nSubject: text part\r\n" +
+               mixed +
+               "--b--\r\n\r\n"
+               "From a Mon Jan  1 00:00:00 2001\rSubject: file part\r" +
+               Replace(mixed, "\r\n", "\r") +
+               "--b\rContent-Type: image/png\r\riVBO\r--b--\r\r"
+               "From a Mon Jan  1 00:00:00 2001\nSubject: headers only\nTo: t@x.org");
+  const auto fields = [&](bool keepTexts) {
+    TMemMesgItems items;
+    TMailboxLimits limits;
+    limits.KeepTexts = keepTexts;
+    LoadMailbox(items, dir / "box.mbox", nullptr, limits);
+    std::vector<std::string> rows;
+    for (std::int32_t i = 0; i < items.Count(); ++i) {
+      const TMesgItem& m = *items.ItemAt(i);
+      rows.push_back(m.GetKey() + "|" + std::string(m.Subject()) + "|" +
+                     std::string(m.FromEMail()) + "|" + std::string(m.ToEmail()) + "|" +
+                     std::to_string(m.Size) + "|" + std::to_string(m.Flags));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  const std::vector<std::string> full = fields(true);
+  ASSERT_EQ(full.size(), 4u);
+  EXPECT_EQ(fields(false), full);
 }
 
 TEST(Mailbox, BinaryMailboxIsRefused) {
