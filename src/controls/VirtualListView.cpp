@@ -92,7 +92,15 @@ void TVirtualListView::SetRowFilter(std::unordered_set<std::string> keys) {
 void TVirtualListView::ChangeRowKeys(const std::unordered_set<std::string>& added,
                                      const std::unordered_set<std::string>& removed) {
   if (!RowFilterActive() || (added.empty() && removed.empty())) return;
+  // The rows the user looks at stay in place as the hits grow, rather than
+  // the view going back to the selected row at every change.
+  const std::int32_t first = VisibleRows().first;
+  const TItemRef<TVirtItem> top = first < Count() ? ItemAtRow(first) : TItemRef<TVirtItem>();
   ChangeRowFilter([&](TRowFilter& filter) { filter.ChangeKeys(*Items_, added, removed); });
+  const std::int32_t row = top ? RowOfIndex(Items_->IndexOf(top.get())) : -1;
+  if (row < 0) return;
+  executeDelayedItemsLayout();  // the scroll range must know the new rows
+  scrollTo(Model()->index(row, 0), PositionAtTop);
 }
 
 void TVirtualListView::ClearRowFilter() {
