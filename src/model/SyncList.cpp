@@ -42,7 +42,10 @@ void TSyncList::Insert(std::int32_t i, TObject* p) {
   if (i < 0 || i > RawCount()) throw EListError(i);
   List_.insert(List_.begin() + i, p);
   ++Changes_;
-  if (Following_) LogInsert({p}, {static_cast<std::size_t>(i)});
+  if (Following_) {
+    const auto place = static_cast<std::size_t>(i);
+    LogInsert(&p, &place, 1);
+  }
   if (p) Notify(p, TListNotification::Added);
 }
 
@@ -92,7 +95,7 @@ void TSyncList::InsertAtRaw(const std::vector<TObject*>& batch,
   TWriteLock write(Lock());
   InsertAtPlaces(List_, batch, places);
   ++Changes_;
-  if (Following_) LogInsert(batch, places);
+  if (Following_) LogInsert(batch.data(), places.data(), batch.size());
   for (TObject* p : batch)
     if (p) Notify(p, TListNotification::Added);
 }
@@ -131,10 +134,9 @@ void TSyncList::FollowInserts(bool on) {
   LoggedItems_ = 0;
 }
 
-void TSyncList::LogInsert(const std::vector<TObject*>& batch,
-                          const std::vector<std::size_t>& places) {
+void TSyncList::LogInsert(TObject* const* batch, const std::size_t* places, std::size_t count) {
   std::lock_guard guard(LogGuard_);
-  LoggedItems_ += batch.size();
+  LoggedItems_ += count;
   // A follower that does not look for long reads the list anew, which
   // then costs no more than the log it missed.
   if (LoggedItems_ > List_.size() / 2) {
@@ -142,7 +144,8 @@ void TSyncList::LogInsert(const std::vector<TObject*>& batch,
     LoggedItems_ = 0;
     return;
   }
-  Logged_.push_back({batch, places, Changes_});
+  Logged_.push_back({std::vector<TObject*>(batch, batch + count),
+                     std::vector<std::size_t>(places, places + count), Changes_});
 }
 
 TInsertLog TSyncList::TakeInserts(std::uint64_t stamp) {
@@ -189,7 +192,10 @@ void TSyncItem::Release() {
 }
 
 std::int32_t TSyncItem::IndexInOwner() const {
-  return Owner()->IndexOf(this);
+  // The read lock holds off the list's destructor while the list is searched.
+  TReadLock read(Locks_->Lock);
+  const TSyncObjList* owner = Owner();
+  return owner ? owner->IndexOf(this) : -1;
 }
 
 // ---- InsertPosition ----
@@ -215,6 +221,13 @@ std::int32_t InsertPosition(std::int32_t n,
 // ---- TSyncObjList ----
 
 TSyncObjList::~TSyncObjList() {
+  {
+    // Items held elsewhere (another thread, another window) outlive the
+    // list; from here on they find no owner. Subclasses' destructors ran
+    // already and may still have reached the list through its items.
+    TWriteLock write(Lock());
+    Locks_->List.store(nullptr, std::memory_order_release);
+  }
   TSyncObjList::Clear();
 }
 

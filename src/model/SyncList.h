@@ -48,7 +48,9 @@ class TSyncList;
 struct TSyncLocks {
   TMultiReadExclusiveWriteSynchronizer Lock;
   std::mutex Guard;  // the free-or-mark-deleted decision, reads of UpdateCount
-  TSyncList* const List;
+  // Nil once the list's destruction began (set under the write lock): an
+  // item that outlives its list must not reach it.
+  std::atomic<TSyncList*> List;
   std::atomic<std::size_t> Refs{1};
 
   explicit TSyncLocks(TSyncList* list) : List(list) {}
@@ -137,8 +139,9 @@ class TSyncList {
   TSyncLocksRef Locks_;
 
  private:
-  // Under the write lock, after the list took them.
-  void LogInsert(const std::vector<TObject*>& batch, const std::vector<std::size_t>& places);
+  // Under the write lock, after the list took them: count elements and
+  // their places.
+  void LogInsert(TObject* const* batch, const std::size_t* places, std::size_t count);
 
   std::vector<TObject*> List_;
   std::uint64_t Changes_ = 0;  // under the write lock
@@ -215,11 +218,13 @@ class TSyncItem : public TObject {
  public:
   explicit TSyncItem(TSyncObjList* owner);  // raises on a nil owner
 
-  inline TSyncObjList* Owner() const;
+  inline TSyncObjList* Owner() const;  // nil once the list is being destroyed
   std::int32_t RefCount() const { return RefCount_.load(); }
   bool Deleted() const { return Deleted_; }
 
-  // An item has no lock of its own: its fields are guarded by its list's.
+  // An item has no lock of its own: its fields are guarded by its list's,
+  // which lives on with the item when the list is gone.
+  TMultiReadExclusiveWriteSynchronizer& Lock() const { return Locks_->Lock; }
   void BeginRead() const { Locks_->Lock.BeginRead(); }
   void EndRead() const { Locks_->Lock.EndRead(); }
   void BeginWrite() const { Locks_->Lock.BeginWrite(); }
@@ -229,7 +234,7 @@ class TSyncItem : public TObject {
   // Drops a reference; frees the item when it was the last one of an item
   // already removed from its list. The item may be gone on return.
   void Release();
-  std::int32_t IndexInOwner() const;
+  std::int32_t IndexInOwner() const;  // -1 when not in a list (any longer)
 
  private:
   friend class TSyncObjList;
@@ -295,7 +300,7 @@ class TSyncObjList : public TSyncList {
 
 // Items are made only for a TSyncObjList, whose locks they take.
 TSyncObjList* TSyncItem::Owner() const {
-  return static_cast<TSyncObjList*>(Locks_->List);
+  return static_cast<TSyncObjList*>(Locks_->List.load(std::memory_order_acquire));
 }
 
 // Scoped AcquireItem/Release.

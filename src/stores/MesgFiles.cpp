@@ -63,7 +63,7 @@ std::string TMesgFileItem::FullPath() const {
 }
 
 void TMesgFileItem::InitFromListing(const TFileListing& entry) {
-  TWriteLock write(Owner()->Lock());
+  TWriteLock write(Lock());
   Found = true;
   Changed = true;
   FileSize = entry.Size;
@@ -73,7 +73,7 @@ void TMesgFileItem::InitFromListing(const TFileListing& entry) {
 }
 
 void TMesgFileItem::UpdateFromListing(const TFileListing& entry) {
-  TWriteLock write(Owner()->Lock());
+  TWriteLock write(Lock());
   Found = true;
   Changed = WriteTime != entry.WriteTime || CreationTime != entry.CreationTime ||
             FileSize != entry.Size || Attributes != entry.Attributes;

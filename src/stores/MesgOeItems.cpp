@@ -116,7 +116,7 @@ TMesgOeItem::TMesgOeItem(TMesgOeItems* owner, std::shared_ptr<TOeTextFile> file)
 void TMesgOeItem::SetInfo(std::unique_ptr<Toe5_MessageInfo> info) {
   Info_ = std::move(info);
   if (!Info_) return;
-  TWriteLock write(Owner()->Lock());
+  TWriteLock write(Lock());
   Flags |= MesgFlagsFromOeFlags(Info_->OeFlags);
   Size = Info_->MessageSize;
   DateReceived = FileTimeToDateTimeRounded(Info_->ReceivedTime);

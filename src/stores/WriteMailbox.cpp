@@ -22,7 +22,7 @@ void WriteMailbox(const std::vector<const TMesgItem*>& items, const std::string&
     for (const TMesgItem* item : items) {
       out.clear();
       {
-        TReadLock read(item->Owner()->Lock());
+        TReadLock read(item->Lock());
         out.append("From ").append(item->FromEMail()).append(" ");
         out.append(MboxDateStr(item->DateSent)).append("\r\n");
       }

@@ -80,6 +80,8 @@ TEST(SyncList, HeldItemOutlivesItsList) {
   EXPECT_EQ(destroyed, 1);
   held->BeginRead();  // the list's lock lives on with the item
   held->EndRead();
+  EXPECT_EQ(held->Owner(), nullptr);
+  EXPECT_EQ(held->IndexInOwner(), -1);
   held->Release();
   EXPECT_EQ(destroyed, 2);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 #include "TempDir.h"
 #include "model/FastMemoryStream.h"
@@ -93,6 +94,18 @@ TEST(WriteMailbox, FailureNamesThePath) {
     EXPECT_EQ(e.Path(), dir / "plain/out.mbox");
   }
   EXPECT_EQ(ReadAll(dir / "plain"), "a file, not a folder");
+}
+
+// A message held past its list's end (the folder was left meanwhile) is
+// still written.
+TEST(WriteMailbox, AMessageOutlivingItsListIsWritten) {
+  auto items = std::make_unique<TMemMesgItems>();
+  Drop(*items, "Subject: kept\r\n\r\nx\r\n");
+  TItemRef<TMesgItem> held(static_cast<TMesgItem*>(items->AcquireItem(0)));
+  items.reset();
+  TTempDir dir;
+  WriteMailbox({held.get()}, dir / "out.mbox");
+  EXPECT_NE(ReadAll(dir / "out.mbox").find("Subject: kept"), std::string::npos);
 }
 
 // The mailbox is written message by message; a message that cannot be read

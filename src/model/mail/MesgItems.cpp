@@ -152,7 +152,7 @@ void TMesgItem::FillFromMessage(const TMimeMessage& message, std::optional<bool>
   TPackedTexts<kTextCount> texts;
   texts.Assign({subject, fromName, toName, fromEMail, toEMail, msgId, message.References()});
 
-  TWriteLock write(Owner()->Lock());
+  TWriteLock write(Lock());
   const std::int64_t size = Size;
   const TDateTime received = DateReceived;
   ClearFields();
@@ -172,13 +172,13 @@ void TMesgItem::UpdateSubjectKeyUnlisted() {
 void TMesgItem::UpdateSubjectKey() {
   std::string subject;
   {
-    TReadLock read(Owner()->Lock());
+    TReadLock read(Lock());
     if (!SubjectKeyStale()) return;
     subject = Subject();
   }
   // Made outside the write lock, unless the caller holds it already.
   TSharedSubjectKey key = TSharedSubjectKey::Of(subject);
-  TWriteLock write(Owner()->Lock());
+  TWriteLock write(Lock());
   if (Subject() == subject) SetSubjectKey(std::move(key));
 }
 
