@@ -107,6 +107,9 @@ class TMesgItem : public TVirtItem {
   // of many texts goes through the file from start to end; 0 for a store
   // without one file (a folder of message files). Fixed once listed.
   virtual std::int64_t FilePlace() const { return 0; }
+  // The write time of the message's own file; none for a message inside a
+  // store file, which has no time of its own.
+  virtual std::optional<std::uint64_t> FileWriteTime() const { return std::nullopt; }
 
   TMesgItems* MesgOwner() const;
 
