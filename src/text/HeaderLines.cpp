@@ -62,7 +62,14 @@ std::string Unfold(std::string_view value) {
 }
 
 void THeaderLines::Clear() {
-  for (THeaderLine& line : Lines_) Spare_.Lines.push_back(std::move(line));
+  // Only ordinary lines are kept: one huge header, or a block of countless
+  // lines, must not hold its memory for every parse after it.
+  constexpr std::size_t kMaxSpareLines = 256;
+  constexpr std::size_t kMaxSpareBytes = 4096;
+  for (THeaderLine& line : Lines_)
+    if (Spare_.Lines.size() < kMaxSpareLines && line.Value.capacity() <= kMaxSpareBytes &&
+        line.Name.capacity() <= kMaxSpareBytes)
+      Spare_.Lines.push_back(std::move(line));
   Lines_.clear();
 }
 
