@@ -21,7 +21,7 @@ bool BeginsWithSeparator(const std::string& path) {
 }
 
 // The mailbox with the messages its load left out, each named in a warning.
-class TToolMailbox : public TMemMesgItems {
+class TToolMailbox : public TWatchedItems<TMemMesgItems> {
  public:
   std::vector<EStreamError> LeftOut;
 };
@@ -35,13 +35,14 @@ bool AcceptsMailbox(const TCommandLine& line) {
          BeginsWithSeparator(line.Input);
 }
 
-std::unique_ptr<TMesgItems> OpenMailbox(const TCommandLine& line) {
+std::unique_ptr<TMesgItems> OpenMailbox(const TCommandLine& line, TLoadWatch* watch) {
   if (!line.Folder.empty()) throw EUsage(line.Verb, "--folder needs a store folder, not a mailbox");
   auto items = std::make_unique<TToolMailbox>();
   TMailboxLimits limits;
   limits.OnLeftOut = [box = items.get()](const EStreamError& e) { box->LeftOut.push_back(e); };
   // A listing prints fields only.
   limits.KeepTexts = line.Verb != TVerb::List;
+  WatchLoad(watch, *items, line.Input);
   LoadMailbox(*items, line.Input, nullptr, limits);
   return items;
 }

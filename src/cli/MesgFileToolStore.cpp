@@ -15,7 +15,7 @@ namespace quenby::cli {
 namespace {
 
 // The folder's collection with the files it left out, for the report.
-class TToolMesgFiles : public TMesgFileItems {
+class TToolMesgFiles : public TWatchedItems<TMesgFileItems> {
  public:
   TToolMesgFiles() {
     OnFileError = [this](const EStreamError& e) {
@@ -34,13 +34,14 @@ bool AcceptsMesgFileFolder(const TCommandLine& line) {
   return line.Folder.empty() && std::filesystem::is_directory(line.Input, error);
 }
 
-std::unique_ptr<TMesgItems> OpenMesgFileFolder(const TCommandLine& line) {
+std::unique_ptr<TMesgItems> OpenMesgFileFolder(const TCommandLine& line, TLoadWatch* watch) {
   // The collection would show a folder it cannot list as an empty one.
   if (DIR* folder = ::opendir(line.Input.c_str()))
     ::closedir(folder);
   else
     throw EStreamError(TStreamErrorKind::CannotOpen, line.Input, std::strerror(errno));
   auto items = std::make_unique<TToolMesgFiles>();
+  WatchLoad(watch, *items, line.Input);
   items->LoadFolder(line.Input);
   return items;
 }

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/LoadWatch.h"
 #include "cli/Printer.h"
 #include "model/mail/MesgItems.h"
 
 namespace quenby::cli {
 
 bool AcceptsMesgFileFolder(const TCommandLine& line);
-std::unique_ptr<TMesgItems> OpenMesgFileFolder(const TCommandLine& line);
+std::unique_ptr<TMesgItems> OpenMesgFileFolder(const TCommandLine& line, TLoadWatch* watch);
 void ReportMesgFileFolder(TMesgItems& items, std::string_view key, TPrinter& printer);
 // The folder and each of its message files.
 std::vector<std::string> MesgFileFolderSources(TMesgItems& items, const TCommandLine& line);

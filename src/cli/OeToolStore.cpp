@@ -50,7 +50,7 @@ bool AcceptsOeStore(const TCommandLine& line) {
   return HasExtension(line.Input, ".dbx");
 }
 
-std::unique_ptr<TMesgItems> OpenOeStore(const TCommandLine& line) {
+std::unique_ptr<TMesgItems> OpenOeStore(const TCommandLine& line, TLoadWatch* watch) {
   std::string path = line.Input;
   if (IsDirectory(path)) {
     if (line.Folder.empty()) throw EUsage(line.Verb, "a store folder needs --folder NAME");
@@ -62,7 +62,8 @@ std::unique_ptr<TMesgItems> OpenOeStore(const TCommandLine& line) {
     TOEFile check;
     OpenDbx(check, path, TDbxFileType::Messages);
   }
-  auto items = std::make_unique<TMesgOeItems>();
+  auto items = std::make_unique<TWatchedItems<TMesgOeItems>>();
+  WatchLoad(watch, *items, path);
   items->ReadFile(path);
   return items;
 }

@@ -1,6 +1,10 @@
+#include <optional>
+#include <stdexcept>
+#include <thread>
 #include <unordered_set>
 
 #include "cli/Listing.h"
+#include "cli/Tool.h"
 #include "cli/ToolStores.h"
 #include "cli/Verbs.h"
 #include "search/SearchIndex.h"
@@ -15,19 +19,41 @@ int RunSearch(const TCommandLine& line, TPrinter& printer) {
   } catch (const ESearchQuery& e) {
     throw EUsage(line.Verb, e.what());
   }
-  TToolStore store = OpenToolStore(line, printer);
-  TSearchIndex index(store.StorePath(line));
-  std::vector<std::string> found;
-  try {
-    found = index.UpdateAndFind(*store.Items, query);
-  } catch (const ESearchQuery& e) {
-    throw EUsage(line.Verb, e.what());
+  // The store is listed on a thread of its own while the index reads the
+  // messages listed so far: the two share the machine's cores.
+  std::optional<TToolStore> store;
+  TLoadWatch watch;  // holds references to the store's messages: goes first
+  // Joined on every way out: it uses the locals above.
+  std::jthread loader([&] {
+    try {
+      store.emplace(OpenToolStore(line, printer, &watch));
+      watch.End();
+    } catch (...) {
+      watch.End(std::current_exception());
+    }
+  });
+  TMesgItems* items = watch.WaitBegin();
+  if (!items) {
+    watch.Mesgs.Drain();  // raises why the opening failed
+    // An update beside a load that handed nothing over would drop every row.
+    throw std::logic_error("the store's load was not watched");
   }
+  std::vector<std::string> found;
+  {
+    TSearchIndex index(watch.StorePath());
+    try {
+      found = index.UpdateAndFind(*items, watch.Mesgs, query);
+    } catch (const ESearchQuery& e) {
+      throw EUsage(line.Verb, e.what());
+    }
+  }
+  loader.join();
   // What reading the messages' texts skipped is lost to the search too.
-  store.Report(line, printer);
+  store->Report(line, printer);
   const std::unordered_set<std::string> keys(found.begin(), found.end());
-  PrintListing(line, printer, listing, *store.Items,
+  PrintListing(line, printer, listing, *store->Items,
                [&](const TMesgItem& item) { return keys.count(item.GetKey()) > 0; });
+  if (CollectionsLeftToExit()) (void)store->Items.release();
   return 0;
 }
 

@@ -113,7 +113,7 @@ std::string TToolStore::StorePath(const TCommandLine& line) {
   return Kind->Sources ? Kind->Sources(*Items, line).front() : line.Input;
 }
 
-TToolStore OpenToolStore(const TCommandLine& line, TPrinter& printer) {
+TToolStore OpenToolStore(const TCommandLine& line, TPrinter& printer, TLoadWatch* watch) {
   ApplyOptions(line);
   // A file that cannot be read says why here (missing, no permission, a
   // FIFO or a device), before the kinds' tests read its first bytes.
@@ -121,7 +121,7 @@ TToolStore OpenToolStore(const TCommandLine& line, TPrinter& printer) {
   if (!std::filesystem::is_directory(line.Input, error)) TReadOnlyFile().Open(line.Input);
   for (const TToolStoreKind& kind : ToolStoreKinds()) {
     if (!kind.Accepts(line)) continue;
-    TToolStore store{kind.Open(line), &kind, {}};
+    TToolStore store{kind.Open(line, watch), &kind, {}};
     store.Report(line, printer);
     return store;
   }

@@ -10,6 +10,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ExportTargets.h"
+#include "cli/LoadWatch.h"
 #include "cli/Printer.h"
 #include "model/mail/MesgItems.h"
 #include "text/MesgDisplay.h"
@@ -19,8 +20,9 @@ namespace quenby::cli {
 struct TToolStoreKind {
   std::string_view Name;
   bool (*Accepts)(const TCommandLine&);
-  // The collection loaded to the end; raises EStreamError.
-  std::unique_ptr<TMesgItems> (*Open)(const TCommandLine&);
+  // The collection loaded to the end; raises EStreamError. A watch, when
+  // given, is told of the collection before its load and of each batch.
+  std::unique_ptr<TMesgItems> (*Open)(const TCommandLine&, TLoadWatch*);
   // Optional: prints, as warnings, what the store skipped since the last
   // call; key names the message read meanwhile (empty during the load).
   void (*Report)(TMesgItems&, std::string_view key, TPrinter&) = nullptr;
@@ -48,7 +50,7 @@ struct TToolStore {
 // Sets the options the line names (or the program's defaults), then opens
 // line.Input with the first kind that accepts it and reports what it
 // skipped. Raises EStreamError, also for an input no kind accepts.
-TToolStore OpenToolStore(const TCommandLine& line, TPrinter& printer);
+TToolStore OpenToolStore(const TCommandLine& line, TPrinter& printer, TLoadWatch* watch = nullptr);
 
 // The message whose key the line names; raises std::runtime_error when the
 // store holds none.

@@ -16,6 +16,7 @@
 #include "platform/LegacyCodePage.h"
 #include "search/IndexFeed.h"
 #include "search/IndexedMesg.h"
+#include "search/LoadedMesgs.h"
 #include "search/SqliteDb.h"
 #include "settings/Options.h"
 
@@ -164,6 +165,77 @@ class TIndexWriter {
   std::int64_t Orphans_, Saved_;
 };
 
+// Reads and writes one round's messages in their files' order, batch by
+// batch, each committed; a stop or a changed folder file ends it early, as
+// result says.
+void WriteRound(TSqliteDb& db, std::vector<TEntry>& entries, TIndexWriter& writer, int readers,
+                const TIndexProgress& progress, std::int32_t& before, TIndexUpdate& result) {
+  // A folder file is read forward, and a stopped update has covered the
+  // start of the store.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const TEntry& a, const TEntry& b) { return a.Place < b.Place; });
+  const auto total = static_cast<std::int32_t>(entries.size());
+  if (total == 0) return;
+  TIndexFeed feed(
+      total, progress.BatchSize, readers,
+      [&entries](std::int32_t i, TMimeMessage& message) -> std::optional<TIndexedText> {
+        const TEntry& entry = entries[static_cast<std::size_t>(i)];
+        try {
+          entry.Item->LoadMessage(message, false);
+        } catch (const EStreamError&) {
+          return std::nullopt;  // unreadable now (a file gone meanwhile): tried again next time
+        }
+        return IndexedText(entry.Subject, message);
+      },
+      progress.Stopped);
+  for (bool ended = false; !ended;) {
+    TTransaction transaction(db);
+    TIndexUpdate batch;
+    TIndexFeed::TChunk chunk;
+    do {
+      chunk = feed.Next();
+      for (const TIndexFeed::TText& text : chunk.Texts) {
+        if (!text.Text) continue;
+        const TEntry& entry = entries[static_cast<std::size_t>(text.Mesg)];
+        writer.Write(entry, *text.Text);
+        ++(entry.Stored ? batch.Changed : batch.Added);
+      }
+    } while (!chunk.BatchEnd);
+    // A folder file changed under the batch: its texts may be other
+    // messages'. The batch is rolled back and the rest left for the next
+    // update, after the list has read the file again.
+    if (!chunk.Intact) {
+      result.Interrupted = true;
+      return;
+    }
+    writer.Flush();
+    transaction.Commit();
+    result.Added += batch.Added;
+    result.Changed += batch.Changed;
+    result.Stopped = chunk.Stopped;
+    ended = chunk.Stopped || chunk.Done == total;
+    if (progress.OnProgress) progress.OnProgress(before + chunk.Done, before + total);
+  }
+  before += total;
+}
+
+// Every message of a loaded collection, as one batch of a load that ended.
+void AddWhole(TMesgItems& items, TLoadedMesgs& into) {
+  // Held while Add takes references of its own: a deleted item is not acquired.
+  std::vector<TItemRef<TMesgItem>> held;
+  std::vector<TObject*> batch;
+  {
+    TReadLock read(items.Lock());
+    for (std::int32_t i = 0; i < items.Count(); ++i)
+      if (TItemRef<TMesgItem> item(static_cast<TMesgItem*>(items.AcquireItem(i))); item) {
+        batch.push_back(item.get());
+        held.push_back(std::move(item));
+      }
+  }
+  into.Add(batch);
+  into.End();
+}
+
 // Parsing a message (GMime's tree above all) costs more than writing its
 // terms: two readers keep the writer busy on two cores, more on a larger
 // machine, where the writer soon sets the pace.
@@ -276,6 +348,13 @@ void TSearchIndex::CheckDecoding() {
 }
 
 TIndexUpdate TSearchIndex::Update(TMesgItems& items, const TIndexProgress& progress) {
+  TLoadedMesgs all;
+  AddWhole(items, all);
+  return Update(items, all, progress);
+}
+
+TIndexUpdate TSearchIndex::Update(TMesgItems& items, TLoadedMesgs& loaded,
+                                  const TIndexProgress& progress) {
   CheckDecoding();
   std::unordered_map<std::string, TStored> stored;
   {
@@ -292,83 +371,45 @@ TIndexUpdate TSearchIndex::Update(TMesgItems& items, const TIndexProgress& progr
     stored.clear();
   }
   TIndexUpdate result;
-  std::vector<TEntry> entries;
   std::unordered_set<std::string> seen;
-  {
-    TReadLock read(items.Lock());
-    for (std::int32_t i = 0; i < items.Count(); ++i) {
-      TItemRef<TMesgItem> item(static_cast<TMesgItem*>(items.AcquireItem(i)));
-      if (!item) continue;
-      TMesgIdentity identity = MesgIdentity(*item.get());
-      if (!seen.insert(identity.Key).second) continue;
-      const auto old = stored.find(identity.Key);
-      const TStored* match = old == stored.end() ? nullptr : &old->second;
-      if (match && match->Size == identity.Size && match->Stamp == identity.Stamp) {
-        ++result.Kept;
-        continue;
-      }
-      std::string subject(item->Subject());
-      const std::int64_t place = item->FilePlace();
-      entries.push_back({std::move(item), std::move(identity), std::move(subject), match, place});
-    }
-  }
-  // In the file's order, not the list's: a folder file is read forward, and
-  // a stopped update has covered the start of the store.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const TEntry& a, const TEntry& b) { return a.Place < b.Place; });
   TIndexWriter writer(*Db_);
-  {
-    TTransaction transaction(*Db_);
-    for (const auto& [key, row] : stored)
-      if (!seen.count(key)) {
-        writer.Remove(row.Id);
-        ++result.Removed;
-      }
-    writer.Flush();
-    transaction.Commit();
-  }
-  const auto total = static_cast<std::int32_t>(entries.size());
-  if (total == 0) return result;
-  TIndexFeed feed(
-      total, progress.BatchSize, progress.Readers > 0 ? progress.Readers : DefaultReaders(),
-      [&entries](std::int32_t i, TMimeMessage& message) -> std::optional<TIndexedText> {
-        const TEntry& entry = entries[static_cast<std::size_t>(i)];
-        try {
-          entry.Item->LoadMessage(message, false);
-        } catch (const EStreamError&) {
-          return std::nullopt;  // unreadable now (a file gone meanwhile): tried again next time
+  const int readers = progress.Readers > 0 ? progress.Readers : DefaultReaders();
+  // Enough messages for a batch on each reading thread before a round
+  // starts: the load outruns the reading, so later rounds are larger.
+  const auto roundSize =
+      static_cast<std::size_t>(readers) * static_cast<std::size_t>(std::max(1, progress.BatchSize));
+  std::int32_t before = 0;  // messages of the rounds before
+  for (;;) {
+    std::vector<TItemRef<TMesgItem>> arrived = loaded.Take(roundSize);
+    if (arrived.empty()) break;
+    std::vector<TEntry> entries;
+    {
+      TReadLock read(items.Lock());
+      for (TItemRef<TMesgItem>& item : arrived) {
+        TMesgIdentity identity = MesgIdentity(*item.get());
+        if (!seen.insert(identity.Key).second) continue;
+        const auto old = stored.find(identity.Key);
+        const TStored* match = old == stored.end() ? nullptr : &old->second;
+        if (match && match->Size == identity.Size && match->Stamp == identity.Stamp) {
+          ++result.Kept;
+          continue;
         }
-        return IndexedText(entry.Subject, message);
-      },
-      progress.Stopped);
-  for (bool ended = false; !ended;) {
-    TTransaction transaction(*Db_);
-    TIndexUpdate batch;
-    TIndexFeed::TChunk chunk;
-    do {
-      chunk = feed.Next();
-      for (const TIndexFeed::TText& text : chunk.Texts) {
-        if (!text.Text) continue;
-        const TEntry& entry = entries[static_cast<std::size_t>(text.Mesg)];
-        writer.Write(entry, *text.Text);
-        ++(entry.Stored ? batch.Changed : batch.Added);
+        std::string subject(item->Subject());
+        const std::int64_t place = item->FilePlace();
+        entries.push_back({std::move(item), std::move(identity), std::move(subject), match, place});
       }
-    } while (!chunk.BatchEnd);
-    // A folder file changed under the batch: its texts may be other
-    // messages'. The batch is rolled back and the rest left for the next
-    // update, after the list has read the file again.
-    if (!chunk.Intact) {
-      result.Interrupted = true;
-      break;
     }
-    writer.Flush();
-    transaction.Commit();
-    result.Added += batch.Added;
-    result.Changed += batch.Changed;
-    result.Stopped = chunk.Stopped;
-    ended = chunk.Stopped || chunk.Done == total;
-    if (progress.OnProgress) progress.OnProgress(chunk.Done, total);
+    WriteRound(*Db_, entries, writer, readers, progress, before, result);
+    if (result.Stopped || result.Interrupted) return result;
   }
+  TTransaction transaction(*Db_);
+  for (const auto& [key, row] : stored)
+    if (!seen.count(key)) {
+      writer.Remove(row.Id);
+      ++result.Removed;
+    }
+  writer.Flush();
+  transaction.Commit();
   return result;
 }
 
@@ -398,15 +439,28 @@ std::vector<std::string> TSearchIndex::Find(const TSearchQuery& query) {
 
 std::vector<std::string> TSearchIndex::UpdateAndFind(TMesgItems& items, const TSearchQuery& query,
                                                      const TIndexProgress& progress) {
+  TLoadedMesgs all;
+  AddWhole(items, all);
+  return UpdateAndFind(items, all, query, progress);
+}
+
+std::vector<std::string> TSearchIndex::UpdateAndFind(TMesgItems& items, TLoadedMesgs& loaded,
+                                                     const TSearchQuery& query,
+                                                     const TIndexProgress& progress) {
   for (bool retried = false;; retried = true) {
     try {
-      Update(items, progress);
+      if (retried)
+        Update(items, progress);
+      else
+        Update(items, loaded, progress);
       return Find(query);
     } catch (const ESqliteError& e) {
       if (!e.Damaged() || retried)
         throw EStreamError(TStreamErrorKind::Write, IndexFile_, e.what());
       SetAside();
       Open();
+      // The new file is built from the whole collection, once it is loaded.
+      loaded.Drain();
     }
   }
 }

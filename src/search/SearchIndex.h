@@ -20,6 +20,7 @@
 
 namespace quenby {
 
+class TLoadedMesgs;
 class TMesgItems;
 class TSqliteDb;
 
@@ -62,6 +63,11 @@ class TSearchIndex {
   // of the collection: fields are read under its read lock, message texts
   // outside it.
   TIndexUpdate Update(TMesgItems& items, const TIndexProgress& progress = {});
+  // The same beside the load of items, which hands its batches to loaded:
+  // messages are read as they arrive, and those gone from the store are
+  // dropped at the load's end. A load that fails raises its error here,
+  // the batches committed before it kept.
+  TIndexUpdate Update(TMesgItems& items, TLoadedMesgs& loaded, const TIndexProgress& progress = {});
   // The keys of the matching messages, in no particular order; an empty
   // query matches every message. Raises ESearchQuery for a search FTS5
   // rejects.
@@ -69,6 +75,11 @@ class TSearchIndex {
   // Update, then Find; an index found damaged on the way is set aside and
   // built anew once.
   std::vector<std::string> UpdateAndFind(TMesgItems& items, const TSearchQuery& query,
+                                         const TIndexProgress& progress = {});
+  // The same beside a load; an index rebuilt on the way waits for the load's
+  // end and reads the whole collection.
+  std::vector<std::string> UpdateAndFind(TMesgItems& items, TLoadedMesgs& loaded,
+                                         const TSearchQuery& query,
                                          const TIndexProgress& progress = {});
 
   const std::string& IndexFile() const { return IndexFile_; }

@@ -95,7 +95,15 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) AppendUtf8(out, NextUtf16(text, i));
+  for (std::size_t i = 0; i < text.size();) {
+    // Runs of ASCII, most of a mail's text, are copied unit by unit.
+    std::size_t end = i;
+    while (end < text.size() && text[end] < 0x80) ++end;
+    const std::size_t at = out.size();
+    out.resize(at + (end - i));
+    for (std::size_t k = at; i < end; ++i, ++k) out[k] = static_cast<char>(text[i]);
+    if (i < text.size()) AppendUtf8(out, NextUtf16(text, i));
+  }
   return out;
 }
 

@@ -107,11 +107,11 @@ std::size_t CountWhere(std::size_t size, Match match) {
   return total;
 }
 
-// The text as stored, or with headOnly its header block only; the result is
-// how many bytes of text it took.
-std::size_t StoreLines(std::string_view text, std::string& out, bool headOnly) {
-  out.clear();
-  if (!headOnly) out.reserve(text.size() + text.size() / 16 + 2);
+// The text as stored, or with headOnly its header block only, into out when
+// given; the result is how many bytes of text that took.
+std::size_t StoreLines(std::string_view text, std::string* out, bool headOnly) {
+  if (out) out->clear();
+  if (out && !headOnly) out->reserve(text.size() + text.size() / 16 + 2);
   // Without a lone CR, lines go from LF to LF by memchr; CR LF is cut to
   // the line and CR LF again.
   bool loneCr = false;
@@ -131,7 +131,7 @@ std::size_t StoreLines(std::string_view text, std::string& out, bool headOnly) {
     std::size_t end = next;
     if (end > from && text[end - 1] == '\n') --end;
     if (end > from && text[end - 1] == '\r') --end;
-    out.append(text, from, end - from).append("\r\n");
+    if (out) out->append(text, from, end - from).append("\r\n");
     // The header block ends with the first empty line after the first line.
     if (headOnly && end == from && from > 0) return next;
     from = next;
@@ -170,11 +170,22 @@ void AppendMailboxText(std::string_view text, std::string& out) {
 }
 
 void StoredMailboxText(std::string_view text, std::string& out) {
-  StoreLines(text, out, false);
+  StoreLines(text, &out, false);
 }
 
 std::size_t StoredMailboxHead(std::string_view text, std::string& out) {
-  return StoreLines(text, out, true);
+  return StoreLines(text, &out, true);
+}
+
+std::size_t MailboxHeadSize(std::string_view text) {
+  return StoreLines(text, nullptr, true);
+}
+
+bool HasLoneCr(std::string_view text) {
+  if (text.find('\r') == std::string_view::npos) return false;
+  const std::size_t cr = CountWhere(text.size(), [&](std::size_t i) { return text[i] == '\r'; });
+  return cr != CountWhere(text.size() - 1,
+                          [&](std::size_t i) { return text[i] == '\r' && text[i + 1] == '\n'; });
 }
 
 std::size_t StoredMailboxSize(std::string_view text) {

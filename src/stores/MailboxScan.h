@@ -45,8 +45,14 @@ void StoredMailboxText(std::string_view text, std::string& out);
 // is how many bytes of text that took, so the stored form of the rest is
 // StoredMailboxText of text.substr(result).
 std::size_t StoredMailboxHead(std::string_view text, std::string& out);
+// How many bytes of text StoredMailboxHead takes.
+std::size_t MailboxHeadSize(std::string_view text);
 
 // The size of StoredMailboxText's result, counted without making it.
 std::size_t StoredMailboxSize(std::string_view text);
+
+// Whether a CR in text ends a line by itself. Without one, text's lines are
+// those of its stored form, line ends aside.
+bool HasLoneCr(std::string_view text);
 
 }  // namespace quenby

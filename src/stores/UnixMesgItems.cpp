@@ -106,13 +106,21 @@ class TMailboxLoader {
       item->Size = static_cast<std::int64_t>(Stored_.size());
       attachments = WholeMessageAttachmentFlag(Message_.Headers(), Stored_);
     } else {
-      // Only the header block is stored; the body only when the
-      // structure must be read from it.
-      const std::size_t head = StoredMailboxHead(text, Stored_);
-      Message_.Parse(Stored_, true);
+      // Nothing is stored: the header parse and the structure's scan take
+      // LF and CR LF alike. A lone CR, which they do not take for a line
+      // end, makes them read the stored form instead.
+      const bool loneCr = HasLoneCr(text);
+      if (loneCr) {
+        StoredMailboxHead(text, Stored_);
+        Message_.Parse(Stored_, true);
+      } else {
+        Message_.Parse(text, true);
+      }
       item->Size = static_cast<std::int64_t>(StoredMailboxSize(text));
       attachments = WholeMessageAttachmentFlag(Message_.Headers(), [&] {
-        StoredMailboxText(text.substr(head), Stored_);
+        const std::string_view body = text.substr(MailboxHeadSize(text));
+        if (!loneCr) return body;
+        StoredMailboxText(body, Stored_);
         return std::string_view(Stored_);
       });
     }

@@ -61,8 +61,31 @@ std::string Unfold(std::string_view value) {
   return out;
 }
 
-std::size_t THeaderLines::Parse(std::string_view bytes) {
+void THeaderLines::Clear() {
+  // Only ordinary lines are kept: one huge header, or a block of countless
+  // lines, must not hold its memory for every parse after it.
+  constexpr std::size_t kMaxSpareLines = 256;
+  constexpr std::size_t kMaxSpareBytes = 4096;
+  for (THeaderLine& line : Lines_)
+    if (Spare_.Lines.size() < kMaxSpareLines && line.Value.capacity() <= kMaxSpareBytes &&
+        line.Name.capacity() <= kMaxSpareBytes)
+      Spare_.Lines.push_back(std::move(line));
   Lines_.clear();
+}
+
+void THeaderLines::Append(std::string_view name, std::string_view value) {
+  if (Spare_.Lines.empty()) {
+    Lines_.push_back({std::string(name), std::string(value)});
+    return;
+  }
+  Lines_.push_back(std::move(Spare_.Lines.back()));
+  Spare_.Lines.pop_back();
+  Lines_.back().Name.assign(name);
+  Lines_.back().Value.assign(value);
+}
+
+std::size_t THeaderLines::Parse(std::string_view bytes) {
+  Clear();
   std::size_t position = 0;
   // A mailbox separator ("From user date") is no header; "From : x" is one.
   if (bytes.substr(0, 5) == "From ") {
@@ -81,7 +104,7 @@ std::size_t THeaderLines::Parse(std::string_view bytes) {
       std::string_view name;
       std::string_view value;
       if (!SplitHeader(line, name, value)) return position;
-      Lines_.push_back({std::string(name), std::string(value)});
+      Append(name, value);
     }
     position = next;
   }

@@ -23,7 +23,7 @@ class THeaderLines {
   // which the body starts (bytes.size() when there is no body).
   std::size_t Parse(std::string_view bytes);
 
-  void Clear() { Lines_.clear(); }
+  void Clear();
   bool Empty() const { return Lines_.empty(); }
   std::size_t Count() const { return Lines_.size(); }
   const THeaderLine& operator[](std::size_t i) const { return Lines_[i]; }
@@ -49,7 +49,20 @@ class THeaderLines {
   void Write(std::string& out) const;
 
  private:
+  // Lines of earlier parses: a reader that parses message after message
+  // refills their strings instead of allocating new ones. A copy starts
+  // without them.
+  struct TSpare {
+    std::vector<THeaderLine> Lines;
+    TSpare() = default;
+    TSpare(const TSpare&) {}
+    TSpare& operator=(const TSpare&) { return *this; }
+  };
+
+  void Append(std::string_view name, std::string_view value);
+
   std::vector<THeaderLine> Lines_;
+  TSpare Spare_;
 };
 
 bool SameAscii(std::string_view a, std::string_view b);

@@ -32,7 +32,25 @@ TEST_F(SearchTool, PrintsTheMatchesAsListDoes) {
   EXPECT_EQ(FolderNames(Store.Path()).size(), 4u);  // nothing written into the store
 }
 
+// The mailbox is indexed beside its load: found by offset as list keys it.
+TEST_F(SearchTool, FindsInAMailbox) {
+  const std::string first = test::MessageText("ann@example.org", "bob@example.org", "Minutes",
+                                              "Tue, 07 Jun 2005 08:09:10 +0000", "nothing new");
+  const std::string box = Store / "Inbox.mbox";
+  const std::string separator = "From ann Tue Jun  7 08:09:10 2005\n";
+  test::WriteAll(box, separator + first + "\n" + separator +
+                          test::MessageText("ann@example.org", "bob@example.org", "Lunch",
+                                            "Tue, 07 Jun 2005 09:09:10 +0000", "at noon") +
+                          "\n");
+  const TRun run = RunQuenby({"search", box, "noon", "--fields", "key,subject"});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            "key\tsubject\n" + std::to_string(separator.size() + first.size() + 1) + "\tLunch\n");
+}
+
 TEST_F(SearchTool, ExitCodesAsTheOtherVerbs) {
+  // Refused by the load, after the index has started waiting for it.
+  test::WriteAll(Store / "binary.mbox", "JMF6 and more");
   struct {
     std::vector<std::string> Args;
     int Code;
@@ -44,6 +62,7 @@ TEST_F(SearchTool, ExitCodesAsTheOtherVerbs) {
       {{"search", Store.Path(), " "}, 2, "empty search"},
       {{"search", Store.Path()}, 2, "missing operand"},
       {{"search", Store / "missing.mbox", "x"}, 1, "missing.mbox"},
+      {{"search", Store / "binary.mbox", "x"}, 1, "binary mailbox"},
   };
   for (const auto& c : cases) {
     const TRun run = RunQuenby(c.Args);

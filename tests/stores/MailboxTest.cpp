@@ -211,6 +211,7 @@ TEST(Mailbox, StoredHeadAndSizeMatchTheStoredText) {
     StoredMailboxText(text, whole);
     EXPECT_EQ(StoredMailboxSize(text), whole.size());
     const std::size_t taken = StoredMailboxHead(text, head);
+    EXPECT_EQ(MailboxHeadSize(text), taken);
     StoredMailboxText(std::string_view(text).substr(taken), rest);
     EXPECT_EQ(head + rest, whole);
     EXPECT_EQ(head.size(), HeaderBlockSize(whole));
@@ -229,6 +230,10 @@ TEST(Mailbox, ListingLoadGivesTheItemsOfAFullLoad) {
                "From a Mon Jan  1 00:00:00 2001\rSubject: file part\r" +
                Replace(mixed, "\r\n", "\r") +
                "--b\rContent-Type: image/png\r\riVBO\r--b--\r\r"
+               "From a Mon Jan  1 00:00:00 2001\nSubject: file part, LF\n" +
+               Replace(mixed, "\r\n", "\n") +
+               "--b\nContent-Type: image/png\n\niVBO\n--b--\n\n"
+               "From a Mon Jan  1 00:00:00 2001\nSubject: lone\rCR\nTo: t@x.org\n\n"
                "From a Mon Jan  1 00:00:00 2001\nSubject: headers only\nTo: t@x.org");
   const auto fields = [&](bool keepTexts) {
     TMemMesgItems items;
@@ -246,7 +251,7 @@ TEST(Mailbox, ListingLoadGivesTheItemsOfAFullLoad) {
     return rows;
   };
   const std::vector<std::string> full = fields(true);
-  ASSERT_EQ(full.size(), 4u);
+  ASSERT_EQ(full.size(), 6u);
   EXPECT_EQ(fields(false), full);
 }
 

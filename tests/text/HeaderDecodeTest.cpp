@@ -139,5 +139,24 @@ TEST(HeaderLinesTest, ALineThatIsNoHeaderStartsTheBody) {
   EXPECT_TRUE(lines.Empty());
 }
 
+// The strings of one parse are refilled by the next, which must see none
+// of the old lines.
+TEST(HeaderLinesTest, ParsingAgainKeepsNothingOfTheLastBlock) {
+  THeaderLines lines;
+  lines.Parse(
+      "Subject: a subject long enough to need memory of its own\r\n folded\r\nTo: x\r\n\r\n");
+  const THeaderLines copy = lines;
+  lines.Parse("To: z\r\n\r\n");
+  ASSERT_EQ(lines.Count(), 1u);
+  EXPECT_EQ(lines[0].Name, "To");
+  EXPECT_EQ(lines[0].Value, "z");
+  lines.Parse("A: 1\r\n 2\r\nB: 3\r\nC: 4\r\n\r\n");
+  std::string out;
+  lines.Write(out);
+  EXPECT_EQ(out, "A: 1\r\n 2\r\nB: 3\r\nC: 4\r\n");
+  EXPECT_EQ(copy.RawValue("Subject"), "a subject long enough to need memory of its own\r\n folded");
+  EXPECT_EQ(copy.Count(), 2u);
+}
+
 }  // namespace
 }  // namespace quenby
