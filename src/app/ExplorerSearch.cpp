@@ -38,10 +38,10 @@ class TSearchEvent : public QEvent {
 // What the reader thread found.
 class TFoundEvent : public QEvent {
  public:
-  TFoundEvent(std::uint64_t ticket, TSearchReader::TKeys keys, std::exception_ptr error)
-      : QEvent(EventType(kFoundEvent)), Ticket(ticket), Keys(std::move(keys)), Error(error) {}
+  TFoundEvent(std::uint64_t ticket, TSearchReader::THits hits, std::exception_ptr error)
+      : QEvent(EventType(kFoundEvent)), Ticket(ticket), Hits(std::move(hits)), Error(error) {}
   std::uint64_t Ticket;
-  TSearchReader::TKeys Keys;
+  TSearchReader::THits Hits;
   std::exception_ptr Error;
 };
 
@@ -69,8 +69,8 @@ TExplorerSearch::TExplorerSearch(QWidget* parent, QStatusBar* bar, TMesgListView
       Source_(std::move(source)),
       Field_(new QLineEdit(parent)),
       Progress_(new QProgressBar(bar)),
-      Reader_([this](std::uint64_t ticket, TSearchReader::TKeys keys, std::exception_ptr error) {
-        PostEvent(this, new TFoundEvent(ticket, std::move(keys), error));
+      Reader_([this](std::uint64_t ticket, TSearchReader::THits hits, std::exception_ptr error) {
+        PostEvent(this, new TFoundEvent(ticket, std::move(hits), error));
       }) {
   Field_->setObjectName(QStringLiteral("SearchField"));
   Field_->setClearButtonEnabled(true);
@@ -140,10 +140,11 @@ void TExplorerSearch::Run() {
   const TExplorerStore::TSearchSource source = Source_();
   if (source.Path.empty() || !source.Read) return;
   if (!Fresh(source.Path) && !(Indexer_.Running() && IndexPath_ == source.Path)) {
+    DropHits();
     StartIndexing(source);
     return;  // the hits come with the index's batches
   }
-  ShowHits();
+  ShowHits(true);
 }
 
 void TExplorerSearch::StartIndexing(const TExplorerStore::TSearchSource& source) {
@@ -182,7 +183,7 @@ void TExplorerSearch::customEvent(QEvent* event) {
   AcceptPostedEvent(event);
   if (event->type() == EventType(kFoundEvent)) {
     auto* found = static_cast<TFoundEvent*>(event);
-    return ShowFound(found->Ticket, std::move(found->Keys), found->Error);
+    return ShowFound(found->Ticket, std::move(found->Hits), found->Error);
   }
   if (event->type() != EventType(kSearchEvent)) return QObject::customEvent(event);
   const auto* e = static_cast<const TSearchEvent*>(event);
@@ -192,7 +193,7 @@ void TExplorerSearch::customEvent(QEvent* event) {
     Progress_->setValue(e->Done);
     Progress_->setFormat(IndexingText(e->Done, e->Total));
     Progress_->setToolTip(Progress_->format());
-    if (Query_) ShowHits();
+    if (Query_) ShowHits(false);
     return;
   }
   Progress_->hide();
@@ -202,17 +203,24 @@ void TExplorerSearch::customEvent(QEvent* event) {
     if (OnMessage) OnMessage(FailureText(e->Error));
     return;
   }
-  if (Query_) ShowHits();
+  if (Query_) ShowHits(false);
 }
 
-void TExplorerSearch::ShowHits() {
-  Reader_.Find(++Ticket_, IndexPath_, *Query_);
+void TExplorerSearch::ShowHits(bool anew) {
+  if (anew) DropHits();
+  Reader_.Find(Ticket_, IndexPath_, *Query_);
 }
 
-void TExplorerSearch::ShowFound(std::uint64_t ticket, TSearchReader::TKeys keys,
+void TExplorerSearch::ShowFound(std::uint64_t ticket, TSearchReader::THits hits,
                                 std::exception_ptr error) {
   if (ticket != Ticket_) return;
-  if (!error) return List_.SetRowFilter(std::move(keys));
+  if (!error) {
+    if (hits.Whole) return List_.SetRowFilter(std::move(hits.Added));
+    // The list dropped its filter meanwhile (another collection): every
+    // hit again.
+    if (!List_.RowFilterActive()) return ShowHits(true);
+    return List_.ChangeRowKeys(hits.Added, hits.Removed);
+  }
   try {
     std::rethrow_exception(error);
   } catch (const ESearchQuery& e) {

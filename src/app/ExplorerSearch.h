@@ -41,6 +41,8 @@ class TExplorerSearch : public QObject {
   QLineEdit* Field() const { return Field_; }
   QProgressBar* Progress() const { return Progress_; }
   bool Indexing() const { return Indexer_.Running(); }
+  // Its batch size applies to the runs started from then on.
+  TSearchIndexer& Indexer() { return Indexer_; }
   // The list shows another folder, mailbox or kind: the search, if any,
   // runs again over it.
   void SourceChanged();
@@ -55,8 +57,9 @@ class TExplorerSearch : public QObject {
   void Run();
   void StartIndexing(const TExplorerStore::TSearchSource& source);
   void StopIndexing();
-  void ShowHits();
-  void ShowFound(std::uint64_t ticket, TSearchReader::TKeys keys, std::exception_ptr error);
+  // anew: the hits are asked for whole, not as a change to those shown.
+  void ShowHits(bool anew);
+  void ShowFound(std::uint64_t ticket, TSearchReader::THits hits, std::exception_ptr error);
   void DropHits() { ++Ticket_; }  // hits asked for before are not shown
   void Reject(const QString& text);
   bool Fresh(const std::string& path) const;
@@ -72,7 +75,10 @@ class TExplorerSearch : public QObject {
   bool IndexWhole_ = false;         // its last run ended whole, not stopped
   std::int32_t IndexedCount_ = -1;  // the list's count when it ended
   std::uint64_t Run_ = 0;           // numbers the runs: events of an older one are dropped
-  std::uint64_t Ticket_ = 0;        // numbers the searches: only the latest's hits show
+  // Numbers the searches: only the latest's hits show. The same search
+  // asked again as its index grows keeps its number, and every answer to
+  // it is a change to the hits shown.
+  std::uint64_t Ticket_ = 0;
   TSearchReader Reader_;
 };
 

@@ -89,6 +89,20 @@ void TVirtualListView::SetRowFilter(std::unordered_set<std::string> keys) {
   ChangeRowFilter([&keys](TRowFilter& filter) { filter.SetKeys(std::move(keys)); });
 }
 
+void TVirtualListView::ChangeRowKeys(const std::unordered_set<std::string>& added,
+                                     const std::unordered_set<std::string>& removed) {
+  if (!RowFilterActive() || (added.empty() && removed.empty())) return;
+  // The rows the user looks at stay in place as the hits grow, rather than
+  // the view going back to the selected row at every change.
+  const std::int32_t first = VisibleRows().first;
+  const TItemRef<TVirtItem> top = first < Count() ? ItemAtRow(first) : TItemRef<TVirtItem>();
+  ChangeRowFilter([&](TRowFilter& filter) { filter.ChangeKeys(*Items_, added, removed); });
+  const std::int32_t row = top ? RowOfIndex(Items_->IndexOf(top.get())) : -1;
+  if (row < 0) return;
+  executeDelayedItemsLayout();  // the scroll range must know the new rows
+  scrollTo(Model()->index(row, 0), PositionAtTop);
+}
+
 void TVirtualListView::ClearRowFilter() {
   if (RowFilterActive()) ChangeRowFilter([](TRowFilter& filter) { filter.Clear(); });
 }
@@ -101,6 +115,7 @@ void TVirtualListView::ChangeRowFilter(const std::function<void(TRowFilter&)>& c
   PauseMeasuring();
   TIndexListView::SetItemCount(0);
   {
+    TReadLock read(Items_->Lock());
     std::lock_guard guard(RowLock_);
     change(Filter_);
     // A load then tells the filter what it added.

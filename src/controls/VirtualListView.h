@@ -38,6 +38,11 @@ class TVirtualListView : public TIndexListView {
   // in the collection's order; sorting, selection and every row operation
   // then work on those rows. The selected item stays selected if shown.
   void SetRowFilter(std::unordered_set<std::string> keys);
+  // Adds keys to the filter's and drops others (a search's hits as its
+  // index grows), seeking the rows of these keys alone; nothing without a
+  // filter.
+  void ChangeRowKeys(const std::unordered_set<std::string>& added,
+                     const std::unordered_set<std::string>& removed);
   // Every item is a row again; the selected item stays selected.
   void ClearRowFilter();
   bool RowFilterActive() const;

@@ -37,7 +37,17 @@ void TMultiReadExclusiveWriteSynchronizer::BeginRead() {
     ++depth;  // the writer reading, or a nested read: never waits
     return;
   }
-  Cond_.wait(guard, [this] { return Writer_ == kNoWriter && WaitingWriters_ == 0; });
+  const auto admitted = [this] {
+    return Writer_ == kNoWriter && (WaitingWriters_ == 0 || ReadersTurn_);
+  };
+  if (!admitted()) {
+    ++WaitingReaders_;
+    Cond_.wait(guard, admitted);
+    if (--WaitingReaders_ == 0 && ReadersTurn_) {
+      ReadersTurn_ = false;
+      Cond_.notify_all();
+    }
+  }
   ++ActiveReaders_;
   depth = 1;
 }
@@ -73,7 +83,8 @@ void TMultiReadExclusiveWriteSynchronizer::BeginWrite() {
   ++WaitingWriters_;
   if (promoting && --ActiveReaders_ == 0) Cond_.notify_all();
   Cond_.wait(guard, [&] {
-    return Writer_ == kNoWriter && ActiveReaders_ == 0 && (!yield || WriteGrants_ != grants);
+    return Writer_ == kNoWriter && ActiveReaders_ == 0 && !ReadersTurn_ &&
+           (!yield || WriteGrants_ != grants);
   });
   --WaitingWriters_;
   ++WriteGrants_;
@@ -89,6 +100,7 @@ void TMultiReadExclusiveWriteSynchronizer::EndWrite() {
   if (Writer_ != me) return;
   if (--WriteDepth_ > 0) return;
   Writer_ = kNoWriter;
+  ReadersTurn_ = WaitingReaders_ > 0;
   if (reading) ++ActiveReaders_;  // restore the read lock set aside by promotion
   guard.unlock();
   Cond_.notify_all();

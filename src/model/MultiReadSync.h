@@ -10,7 +10,10 @@
 //  - while a writer waits, new readers wait too, but a thread that already
 //    holds a read lock is let in again (nested reads never queue behind a
 //    waiting writer, or a loader holding a read lock for a whole load would
-//    deadlock against itself).
+//    deadlock against itself);
+//  - the readers waiting when a write lock is released go before the next
+//    writer, so a worker that writes in many short slices cannot keep the
+//    window's thread out of the list for the whole series.
 
 #include <condition_variable>
 #include <cstdint>
@@ -44,6 +47,8 @@ class TMultiReadExclusiveWriteSynchronizer {
   std::int32_t WriteDepth_ = 0;
   std::int32_t ActiveReaders_ = 0;  // threads other than the writer that hold read locks
   std::int32_t WaitingWriters_ = 0;
+  std::int32_t WaitingReaders_ = 0;
+  bool ReadersTurn_ = false;       // writers wait until the readers waiting now are in
   std::uint64_t WriteGrants_ = 0;  // write locks granted so far
 };
 

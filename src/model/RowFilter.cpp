@@ -19,6 +19,8 @@ void TRowFilter::Clear() {
   Indices_.clear();
   Indices_.shrink_to_fit();
   Stamp_.reset();
+  KeyIndex_.Clear();
+  KeyIndexStamp_.reset();
 }
 
 void TRowFilter::Update(TVirtItems& items) {
@@ -31,6 +33,37 @@ void TRowFilter::Update(TVirtItems& items) {
   for (const TInsertLog::TBatch& batch : log.Batches) Follow(batch);
 }
 
+void TRowFilter::ChangeKeys(TVirtItems& items, const std::unordered_set<std::string>& added,
+                            const std::unordered_set<std::string>& removed) {
+  Update(items);
+  std::vector<std::int32_t> gone, come;
+  const auto find = [&](const std::string& key, std::vector<std::int32_t>& indices) {
+    if (KeyIndexStamp_ != Stamp_) IndexKeys(items, [](std::int32_t, const std::string&) {});
+    KeyIndex_.Find(items, key, indices);
+  };
+  for (const std::string& key : removed)
+    if (Keys_.erase(key)) find(key, gone);
+  for (const std::string& key : added)
+    if (Keys_.insert(key).second) find(key, come);
+  if (gone.empty() && come.empty()) return;
+  // The rows of a key were all shown or all hidden: one pass merges them.
+  std::sort(gone.begin(), gone.end());
+  std::sort(come.begin(), come.end());
+  std::vector<std::int32_t> indices;
+  indices.reserve(Indices_.size() - gone.size() + come.size());
+  auto next = come.begin();
+  auto drop = gone.begin();
+  for (const std::int32_t index : Indices_) {
+    for (; next != come.end() && *next < index; ++next) indices.push_back(*next);
+    if (drop != gone.end() && *drop == index)
+      ++drop;
+    else
+      indices.push_back(index);
+  }
+  indices.insert(indices.end(), next, come.end());
+  Indices_.swap(indices);
+}
+
 bool TRowFilter::Hit(const TObject* item) const {
   return item && Keys_.contains(static_cast<const TVirtItem*>(item)->GetKey());
 }
@@ -38,8 +71,22 @@ bool TRowFilter::Hit(const TObject* item) const {
 void TRowFilter::ReadAll(const TVirtItems& items) {
   Indices_.clear();
   if (Keys_.empty()) return;
-  for (std::int32_t i = 0; i < items.RawCount(); ++i)
-    if (Hit(items.RawItems(i))) Indices_.push_back(i);
+  // A new search over a list not changed since its keys were indexed
+  // reads the items of its hits alone, unless they are many.
+  if (KeyIndexStamp_ == Stamp_ && Keys_.size() < static_cast<std::size_t>(items.RawCount()) / 4) {
+    for (const std::string& key : Keys_) KeyIndex_.Find(items, key, Indices_);
+    std::sort(Indices_.begin(), Indices_.end());
+    return;
+  }
+  IndexKeys(items, [this](std::int32_t index, const std::string& key) {
+    if (Keys_.contains(key)) Indices_.push_back(index);
+  });
+}
+
+template <class Visit>
+void TRowFilter::IndexKeys(const TVirtItems& items, const Visit& visit) {
+  KeyIndex_.Build(items, visit);
+  KeyIndexStamp_ = Stamp_;
 }
 
 void TRowFilter::Follow(const TInsertLog::TBatch& batch) {

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "model/KeyIndex.h"
 #include "model/SyncList.h"
 
 namespace quenby {
@@ -30,6 +31,13 @@ class TRowFilter {
   // alone (a load's batches) only the new items' keys are read; after any
   // other change, every key.
   void Update(TVirtItems& items);
+  // Adds keys to the set and drops others, as a search's hits grow while
+  // its index is built: only these keys' rows are sought, through an index
+  // of every key made when the rows were last read whole (or, after a
+  // load's inserts, at the first change). Call under the collection's read
+  // lock, with the filter set.
+  void ChangeKeys(TVirtItems& items, const std::unordered_set<std::string>& added,
+                  const std::unordered_set<std::string>& removed);
 
   // The rows, given the collection's count.
   std::int32_t RowCount(std::int32_t itemCount) const;
@@ -42,7 +50,11 @@ class TRowFilter {
 
  private:
   bool Hit(const TObject* item) const;
+  // Every key read (and indexed on the way, for the changes to come), or
+  // only the hits' through a key index still current.
   void ReadAll(const TVirtItems& items);
+  template <class Visit>
+  void IndexKeys(const TVirtItems& items, const Visit& visit);
   void Follow(const TInsertLog::TBatch& batch);
 
   bool Active_ = false;
@@ -50,6 +62,8 @@ class TRowFilter {
   std::vector<std::int32_t> Indices_;  // ascending
   // The collection's change count the rows match; none: read them anew.
   std::optional<std::uint64_t> Stamp_;
+  TKeyIndex KeyIndex_;
+  std::optional<std::uint64_t> KeyIndexStamp_;  // the change count it was built at
 };
 
 }  // namespace quenby

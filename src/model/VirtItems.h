@@ -15,12 +15,6 @@ class TVirtItem : public TSyncItem {
  public:
   explicit TVirtItem(TVirtItems* owner);
 
-  // Sixteen bits each: a list holds a million items, and these six bytes
-  // with the base's tail move a message item to a smaller size class.
-  std::int16_t Indent = 0;
-  std::int16_t ImageIndex = -1;
-  std::int16_t StateIndex = -1;
-
   bool Checked() const { return Checked_; }
   void SetChecked(bool value);
   void ToggleChecked() { SetChecked(!Checked()); }

@@ -7,7 +7,6 @@
 #include "model/mail/MesgItems.h"
 #include "settings/Options.h"
 #include "settings/WideText.h"
-#include "stores/MesgFiles.h"
 #include "text/MesgBody.h"
 #include "text/MimeMessage.h"
 #include "text/RusCharsets.h"
@@ -46,8 +45,8 @@ std::uint64_t StableHash(std::string_view bytes, std::uint64_t hash) {
 
 TMesgIdentity MesgIdentity(const TMesgItem& item) {
   TMesgIdentity identity{item.GetKey(), item.Size, 0, item.DateSent};
-  if (const auto* file = dynamic_cast<const TMesgFileItem*>(&item)) {
-    identity.Stamp = static_cast<std::int64_t>(file->WriteTime);
+  if (const std::optional<std::uint64_t> written = item.FileWriteTime()) {
+    identity.Stamp = static_cast<std::int64_t>(*written);
     return identity;
   }
   std::uint64_t hash = MixDate(item.DateReceived, kStableHashStart);

@@ -50,7 +50,7 @@ void TSearchReader::Serve() {
       Pending_.reset();
       if (std::exchange(Reopen_, false)) index.reset();
     }
-    TKeys keys;
+    THits hits;
     std::exception_ptr error;
     try {
       if (!index || openPath != request.StorePath) {
@@ -60,15 +60,36 @@ void TSearchReader::Serve() {
         openPath = request.StorePath;
       }
       const std::vector<std::string> found = index->Find(request.Query);
-      keys = TKeys(found.begin(), found.end());
+      hits = Answer(request, TKeys(found.begin(), found.end()));
     } catch (const ESearchQuery&) {
       error = std::current_exception();
     } catch (...) {
       error = std::current_exception();
       index.reset();  // tried afresh next time
     }
-    OnFound_(request.Ticket, std::move(keys), error);
+    // A failure changes no hits the asker shows, but the next answer is
+    // whole all the same.
+    if (error) Answered_.reset();
+    OnFound_(request.Ticket, std::move(hits), error);
   }
+}
+
+TSearchReader::THits TSearchReader::Answer(const TRequest& request, TKeys found) {
+  THits hits;
+  if (Answered_ && Answered_->Ticket == request.Ticket &&
+      Answered_->StorePath == request.StorePath && Answered_->Query.Text == request.Query.Text) {
+    hits.Whole = false;
+    for (const std::string& key : found)
+      if (!AnsweredKeys_.contains(key)) hits.Added.insert(key);
+    for (const std::string& key : AnsweredKeys_)
+      if (!found.contains(key)) hits.Removed.insert(key);
+    AnsweredKeys_ = std::move(found);
+  } else {
+    hits.Added = found;
+    AnsweredKeys_ = std::move(found);
+  }
+  Answered_ = request;
+  return hits;
 }
 
 }  // namespace quenby

@@ -4,6 +4,10 @@
 // waits on the database. Only the latest request counts: one not yet begun
 // is replaced by a newer one. The answer comes through a callback on the
 // worker: a window posts from it.
+//
+// A search asked again under the ticket of the last answer (the same
+// search while its index grows) is answered with what changed since that
+// answer, so that a window showing the hits updates only those.
 
 #include <condition_variable>
 #include <cstdint>
@@ -22,9 +26,14 @@ namespace quenby {
 class TSearchReader {
  public:
   using TKeys = std::unordered_set<std::string>;
+  struct THits {
+    TKeys Added;    // every hit when Whole
+    TKeys Removed;  // hits of the last answer that are no longer
+    bool Whole = true;
+  };
   // The keys of the hits, or the failure (ESearchQuery for a search FTS5
   // rejects); ticket is the request's.
-  using TFound = std::function<void(std::uint64_t ticket, TKeys keys, std::exception_ptr error)>;
+  using TFound = std::function<void(std::uint64_t ticket, THits hits, std::exception_ptr error)>;
 
   // indexFile empty: each store's file in the cache folder.
   explicit TSearchReader(TFound onFound, std::string indexFile = {});
@@ -44,6 +53,8 @@ class TSearchReader {
     TSearchQuery Query;
   };
   void Serve();
+  // The hits of request as an answer to it; keeps them for the next.
+  THits Answer(const TRequest& request, TKeys found);
 
   TFound OnFound_;
   std::string IndexFile_;
@@ -53,6 +64,10 @@ class TSearchReader {
   bool Reopen_ = false;
   bool Quit_ = false;
   TThreadRef Thread_{nullptr};
+  // The worker's: the last answer, which a request under its ticket
+  // continues.
+  std::optional<TRequest> Answered_;
+  TKeys AnsweredKeys_;
 };
 
 }  // namespace quenby

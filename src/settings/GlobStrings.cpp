@@ -1,7 +1,6 @@
 #include "settings/GlobStrings.h"
 
 #include <atomic>
-#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -59,21 +58,20 @@ class ELangTextMissing : public EListError {
   std::string Message_;
 };
 
-// A numbered text of a section, which find gives the index of in a table.
-// A text the loaded file lacks comes from the shipped file: a translation
-// made for an older version may lack newer texts, and a window must not
-// fail for one. Lacking in both, the error names the file, section and key.
-std::u16string NumberedText(std::int32_t number, std::u16string_view sectionName,
-                            const std::function<std::int64_t(const TGlobStrings&)>& find) {
+// A numbered text of a section. A text the loaded file lacks comes from the
+// shipped file: a translation made for an older version may lack newer
+// texts, and a window must not fail for one. Lacking in both, the error
+// names the file, section and key.
+std::u16string NumberedText(std::int32_t number, std::u16string_view sectionName) {
   if (number < 0) return {};
   const auto table = GlobStrings();
   try {
-    return table->NumberedValue(find(*table), number);
+    return table->NumberedValue(table->SectionIndex(sectionName), number);
   } catch (const EListError&) {
   }
   if (const auto shipped = ShippedStrings()) {
     try {
-      return shipped->NumberedValue(find(*shipped), number);
+      return shipped->NumberedValue(shipped->SectionIndex(sectionName), number);
     } catch (const EListError&) {
     }
   }
@@ -88,6 +86,12 @@ void TGlobStrings::LoadFile(const std::string& fileName) {
   SortEntries();
   Reindex();
   for (std::size_t i = 0; i < kCachedNames.size(); ++i) Cached_[i] = FindSection(kCachedNames[i]);
+}
+
+std::int64_t TGlobStrings::SectionIndex(std::u16string_view name) const {
+  for (std::size_t i = 0; i < kCachedNames.size(); ++i)
+    if (kCachedNames[i] == name) return Cached_[i];
+  return FindSection(name);
 }
 
 std::shared_ptr<const TGlobStrings> GlobStrings() {
@@ -114,14 +118,11 @@ bool MenuTranslation() {
 }
 
 std::u16string SectionText(std::int32_t number, TLangSection section) {
-  return NumberedText(number, kCachedNames[static_cast<std::size_t>(section)],
-                      [section](const TGlobStrings& table) { return table.SectionIndex(section); });
+  return NumberedText(number, kCachedNames[static_cast<std::size_t>(section)]);
 }
 
 std::u16string SectionTextByName(std::int32_t number, std::u16string_view sectionName) {
-  return NumberedText(number, sectionName, [sectionName](const TGlobStrings& table) {
-    return table.FindSection(sectionName);
-  });
+  return NumberedText(number, sectionName);
 }
 
 std::u16string FormatCurrentText(std::int32_t number, std::initializer_list<TFormatArg> args) {

@@ -41,6 +41,8 @@ class TGlobStrings : public TIniStrings {
   std::int64_t SectionIndex(TLangSection section) const {
     return Cached_[static_cast<std::size_t>(section)];
   }
+  // As FindSection, the cached sections without a search.
+  std::int64_t SectionIndex(std::u16string_view name) const;
 
  private:
   std::string LoadedFile_;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -47,6 +48,7 @@ class TMesgFileItem : public TMesgItem {
   void UpdateFromListing(const TFileListing& entry);
 
   std::string GetKey() const override { return FileName_; }
+  std::optional<std::uint64_t> FileWriteTime() const override { return WriteTime; }
   // The file name without its extension.
   std::string GetFileName() const override;
   // Copies the file: a TFastMemoryStream gets exactly the file, any other

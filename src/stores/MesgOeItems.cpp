@@ -147,7 +147,7 @@ void TMesgOeItem::SaveToStream(TStream& stream) const {
 void TMesgOeItem::ReadText(TStream& stream, bool headersOnly) const {
   TMesgReadBatch* const batch = TMesgReadBatch::Current();
   // Noted before the read: a read that raises belongs to the batch too.
-  if (batch)
+  if (batch && !batch->Noted(File_.get()))
     batch->Note(File_.get(), [file = File_, owner = static_cast<TMesgOeItems*>(Owner())] {
       if (file->CheckUnchanged()) return true;
       if (file->TakeChangeReport()) owner->FolderFileChanged(file->Path());

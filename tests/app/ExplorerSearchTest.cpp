@@ -9,7 +9,9 @@
 #include <QTest>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "ExplorerTest.h"
 #include "QtWait.h"
@@ -19,6 +21,8 @@
 #include "app/TriForm.h"
 #include "model/MultiReadSync.h"
 #include "model/mail/qt/MesgListView.h"
+#include "search/SearchIndex.h"
+#include "search/SqliteDb.h"
 
 namespace quenby {
 namespace {
@@ -145,6 +149,74 @@ TEST_F(ExplorerSearchTest, TypingNarrowsTheListToTheFolderHitsAndClearingRestore
   EXPECT_TRUE(test::WaitFor([&] {
     return window->StatusPanel(0)->text().startsWith(QStringLiteral("Messages: 2"));
   })) << window->StatusPanel(0)->text().toStdString();
+}
+
+// While the index is built, the rows are at every moment exactly the hits
+// among the messages indexed so far, through a re-sort, a stop and the
+// run that resumes it.
+TEST_F(ExplorerSearchTest, RowsAreTheHitsOfWhatIsIndexedWhileTheIndexGrows) {
+  constexpr int kMesgs = 2000;
+  test::TTempDir store;
+  const auto key = [](int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "m%04d.eml", i);
+    return std::string(name);
+  };
+  std::set<std::string> hits;
+  for (int i = 0; i < kMesgs; ++i) {
+    const bool hit = i % 7 == 0;
+    WriteMessage(store / key(i), "Message " + std::to_string(10000 + i), hit ? "needle" : "hay");
+    if (hit) hits.insert(key(i));
+  }
+  TTriForm* window = NewExplorer(*Manager_, Context_, ekEmlFiles);
+  window->OpenLocation(store.Path());
+  ASSERT_TRUE(test::WaitFor(
+      [&] { return window->MesgList()->Count() == kMesgs && !window->Loading(); }, 60000));
+  window->Search()->Indexer().BatchSize = 40;
+
+  // Each distinct set of rows the search showed, in turn.
+  std::vector<std::set<std::string>> seen;
+  const auto look = [&] {
+    if (!window->MesgList()->RowFilterActive()) return false;
+    const std::vector<std::string> rows = RowKeys(window);
+    std::set<std::string> shown(rows.begin(), rows.end());
+    if (seen.empty() || seen.back() != shown) seen.push_back(std::move(shown));
+    return false;
+  };
+  const auto watchUntil = [&](const std::function<bool()>& done) {
+    return test::WaitFor([&] { return look() || done(); }, 120000);
+  };
+  Search(window, QStringLiteral("needle"));
+  ASSERT_TRUE(watchUntil([&] { return seen.size() >= 3 || !window->Search()->Indexing(); }));
+  window->MesgList()->SetSortOrder(msSubject, true);
+  const std::size_t sorted = seen.size();
+  ASSERT_TRUE(
+      watchUntil([&] { return seen.size() >= sorted + 2 || !window->Search()->Indexing(); }));
+  QTest::keyClick(window->Search()->Field(), Qt::Key_Escape);
+  EXPECT_FALSE(window->Search()->Indexing());
+  ProcessEventsUntil([&] { return look(); }, 200);
+  QTest::keyClick(window->Search()->Field(), Qt::Key_Return);
+  ASSERT_TRUE(watchUntil([&] { return !window->Search()->Indexing() && seen.back() == hits; }));
+
+  // The order the messages were indexed in.
+  std::map<std::string, std::int64_t> order;
+  {
+    TSqliteDb db(SearchIndexFile(store.Path()));
+    TSqliteStatement select = db.Prepare("SELECT key, id FROM messages");
+    while (select.Step()) order[select.Text(0)] = select.Integer(1);
+  }
+  ASSERT_EQ(order.size(), static_cast<std::size_t>(kMesgs));
+  for (const std::set<std::string>& shown : seen) {
+    std::int64_t last = 0;
+    for (const std::string& k : shown) last = std::max(last, order.at(k));
+    std::set<std::string> indexed;
+    for (const std::string& hit : hits)
+      if (order.at(hit) <= last) indexed.insert(hit);
+    EXPECT_EQ(shown, indexed) << "rows up to the message indexed " << last << "th";
+  }
+  // In the list's order: by subject, descending.
+  const std::vector<std::string> rows = RowKeys(window);
+  EXPECT_EQ(rows, std::vector<std::string>(hits.rbegin(), hits.rend()));
 }
 
 }  // namespace

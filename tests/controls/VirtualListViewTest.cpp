@@ -507,6 +507,33 @@ TEST(VirtualListView, ANewFilterAnnouncesTheCurrentItemOnlyWhenItChanges) {
   }
 }
 
+// A search's hits growing as its index is built: the selected hit stays
+// selected and the rows in sight stay in sight, hits coming above them.
+TEST(VirtualListView, HitsAddedAndDroppedKeepTheSelectionAndTheRowsInSight) {
+  TIntView view;
+  AddColumns(view, 1);
+  view.show();
+  LoadOnWorker(view.Ints(), Keys(400), 400);
+  ASSERT_TRUE(WaitFor([&] { return view.Count() == 400; }));
+  std::unordered_set<std::string> hits;
+  for (int i = 0; i < 400; i += 4) hits.insert(MakeKey("k", i));
+  view.SetRowFilter(hits);
+  view.SetItemIndex(0);
+  view.scrollTo(view.ItemModel()->index(50, 0), QAbstractItemView::PositionAtTop);
+  ASSERT_EQ(view.VisibleRows().first, 50);
+  const std::string top = view.RowText(50, 0).toStdString();
+  ASSERT_EQ(top, "k200");
+
+  view.ChangeRowKeys({"k1", "k201", "k399", "k0"}, {"k4", "k396"});
+  EXPECT_EQ(view.Count(), 100 + 3 - 2);  // k0 was a hit already
+  const std::int32_t first = view.VisibleRows().first;
+  EXPECT_EQ(view.RowText(first, 0).toStdString(), top);
+  EXPECT_EQ(view.RowText(first + 1, 0), QStringLiteral("k201"));
+  EXPECT_EQ(view.ItemIndex(), 0);
+  EXPECT_EQ(view.SelectedKey(), "k0");
+  EXPECT_EQ(view.RowText(1, 0), QStringLiteral("k1"));
+}
+
 TEST(VirtualListView, AFilterWithoutHitsShowsNoRowsAndANewCollectionEndsIt) {
   TIntView view;
   AddColumns(view, 1);

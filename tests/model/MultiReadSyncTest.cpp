@@ -65,7 +65,8 @@ class TActor {
   std::thread Thread_;
 };
 
-enum class Op { Read, Write, EndRead, EndWrite, Resumes, StillWaits };
+// Rewrite: EndWrite and Write at once, as a worker that writes in slices.
+enum class Op { Read, Write, EndRead, EndWrite, Rewrite, Resumes, StillWaits };
 enum class Expect { Granted, Waits };
 
 struct TStep {
@@ -108,6 +109,12 @@ TEST_P(LockRules, GrantsOrWaits) {
       case Op::Write: f = [&lock] { lock.BeginWrite(); }; break;
       case Op::EndRead: f = [&lock] { lock.EndRead(); }; break;
       case Op::EndWrite: f = [&lock] { lock.EndWrite(); }; break;
+      case Op::Rewrite:
+        f = [&lock] {
+          lock.EndWrite();
+          lock.BeginWrite();
+        };
+        break;
       default: break;
     }
     auto done = actor->Run(f);
@@ -155,6 +162,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {'B', Op::EndWrite},
                    {'C', Op::Resumes},
                    {'C', Op::EndRead}}},
+        TScenario{"ReaderWaitingGoesBeforeRewrite",
+                  {{'A', Op::Write},
+                   {'B', Op::Read, W},
+                   {'A', Op::Rewrite, W},
+                   {'B', Op::Resumes},
+                   {'A', Op::StillWaits},
+                   {'B', Op::EndRead},
+                   {'A', Op::Resumes},
+                   {'A', Op::EndWrite}}},
         TScenario{"NestedReadPassesWaitingWriter",
                   {{'A', Op::Read},
                    {'B', Op::Write, W},

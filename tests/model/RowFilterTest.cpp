@@ -55,6 +55,15 @@ class RowFilterTest : public testing::Test {
     return rows;
   }
 
+  // The indices of the items whose key is in keys, read without the filter.
+  std::vector<std::int32_t> Shown(const std::unordered_set<std::string>& keys) const {
+    TReadLock read(Items_.Lock());
+    std::vector<std::int32_t> rows;
+    for (std::int32_t i = 0; i < Items_.RawCount(); ++i)
+      if (keys.contains(static_cast<const TIntItem*>(Items_.RawItems(i))->Key)) rows.push_back(i);
+    return rows;
+  }
+
   TIntItems Items_;
   TRowFilter Filter_;
   int Reads_ = 0;
@@ -113,6 +122,70 @@ TEST_F(RowFilterTest, FollowsInsertsByTheirKeysAloneAndRereadsAfterOtherChanges)
   Reads_ = 0;
   EXPECT_EQ(Rows(), Hits());
   EXPECT_EQ(Reads_, Items_.Count());
+}
+
+// A search's hits grow batch by batch as its index is built: each change
+// reads the items of the changed hits alone, every key having been indexed
+// when the rows were read whole.
+TEST_F(RowFilterTest, ChangedKeysReadOnlyTheirItemsOnceEveryKeyIsIndexed) {
+  std::vector<int> even;
+  for (int v = 0; v < 2000; v += 2) even.push_back(v);
+  Items_.FollowInserts(true);
+  Merge(even);
+  std::unordered_set<std::string> keys{"k4", "k10"};
+  Filter_.SetKeys(keys);
+  ASSERT_EQ(Rows(), Shown(keys));
+
+  const auto named = [](const std::vector<int>& values) {
+    std::unordered_set<std::string> out;
+    for (int v : values) out.insert("k" + std::to_string(v));
+    return out;
+  };
+  struct TStep {
+    const char* What;
+    std::function<void()> Change;  // to the collection, before the keys change
+    std::vector<int> Added, Removed;
+    int Reads;
+  } steps[] = {
+      {"hits added, one of an item not in the list", [] {}, {6, 1998, 3}, {}, 2},
+      {"hits added and dropped", [] {}, {0, 100}, {4, 10}, 4},
+      {"a hit added again, a key not shown dropped", [] {}, {0}, {7}, 0},
+      {"a load's batch: its keys read, then every key indexed anew",
+       [&] {
+         Merge({1, 3, 5});
+       },
+       {1},
+       {},
+       3 + 1003 + 1},
+      {"a second item of a shown key", [&] { Merge({100}); }, {}, {100}, 1 + 1004 + 2},
+      {"a sort: every key read and indexed anew",
+       [&] { Items_.Sort(); },
+       {1500, 5},
+       {1998},
+       1004 + 3},
+      {"every hit dropped", [] {}, {}, {0, 1, 3, 5, 6, 1500}, 6},
+  };
+  for (const TStep& step : steps) {
+    step.Change();
+    Reads_ = 0;
+    const std::unordered_set<std::string> added = named(step.Added), removed = named(step.Removed);
+    {
+      TReadLock read(Items_.Lock());
+      Filter_.ChangeKeys(Items_, added, removed);
+    }
+    for (const std::string& key : removed) keys.erase(key);
+    keys.insert(added.begin(), added.end());
+    EXPECT_EQ(Rows(), Shown(keys)) << step.What;
+    EXPECT_EQ(Reads_, step.Reads) << step.What;
+  }
+  EXPECT_TRUE(Rows().empty());
+
+  // Another search over the list as indexed reads its hits' items alone.
+  keys = named({2, 4, 6});
+  Filter_.SetKeys(keys);
+  Reads_ = 0;
+  EXPECT_EQ(Rows(), Shown(keys));
+  EXPECT_EQ(Reads_, 3);
 }
 
 }  // namespace

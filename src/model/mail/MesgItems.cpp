@@ -402,8 +402,10 @@ bool TMesgItems::SortPending() const {
 }
 
 void TMesgItems::RunSortJob(TSortJob& job) {
+  // Freed once the view was told: a million keys take a while to free.
+  std::vector<TObject*> snapshot;
+  std::optional<TMesgSortKeys> keys;
   try {
-    std::vector<TObject*> snapshot;
     {
       TWriteLock write(Lock());
       if (job.Cancelled) return;
@@ -415,7 +417,7 @@ void TMesgItems::RunSortJob(TSortJob& job) {
     // Items that leave the list from here on are held by the job, so every
     // pointer of the snapshot stays valid while the job runs.
     const std::size_t n = snapshot.size();
-    TMesgSortKeys keys(job.Order, n);
+    keys.emplace(job.Order, n);
     for (std::size_t begin = 0; begin < n; begin += kSortSlice) {
       const std::size_t end = std::min(n, begin + kSortSlice);
       std::vector<TSharedSubjectKey> dropped;  // freed after the locks
@@ -424,7 +426,7 @@ void TMesgItems::RunSortJob(TSortJob& job) {
       bool keyed = false;
       for (std::size_t i = begin; i < end; ++i) {
         const auto& item = static_cast<const TMesgItem&>(*snapshot[i]);
-        keys.Read(i, item);
+        keys->Read(i, item);
         keyed = keyed || item.SubjectKey();
       }
       // An order without subjects takes the items' subject keys here, so
@@ -440,9 +442,9 @@ void TMesgItems::RunSortJob(TSortJob& job) {
         if (auto& item = static_cast<TMesgItem&>(*snapshot[i]); item.SubjectKey())
           dropped.push_back(item.TakeSubjectKey());
     }
-    keys.Make(&job.Cancelled);
-    KeepSubjectKeys(job, snapshot, keys);
-    const std::vector<std::uint32_t> places = job.Order.Sort(keys, &job.Cancelled);
+    keys->Make(&job.Cancelled);
+    KeepSubjectKeys(job, snapshot, *keys);
+    const std::vector<std::uint32_t> places = job.Order.Sort(*keys, &job.Cancelled);
     std::vector<TObject*> sorted(n);
     for (std::size_t i = 0; i < n; ++i) sorted[i] = snapshot[places[i]];
     std::lock_guard guard(job.Mutex);
@@ -571,22 +573,24 @@ void TMesgItems::MergeOrdered(std::vector<TObject*>& batch) {
     });
     return;
   }
-  const std::vector<std::size_t> places =
-      PlacesInOrder(batch.size(), Heads_.size(), [&](std::size_t k, std::size_t i) {
-        if (const int r = CompareHeads(heads[k], Heads_[i]); r != 0)
-          return (r < 0) != order.Inverted();
+  const std::vector<std::size_t> places = Heads_.Merge(
+      heads,
+      [&](std::size_t k, const TSortHead& head) {
+        const int r = CompareHeads(heads[k], head);
+        return order.Inverted() ? -r : r;
+      },
+      [&](std::size_t k, std::size_t i) {
         return order.Compare(AsItem(batch[k]), AsItem(RawItems(static_cast<std::int32_t>(i)))) < 0;
       });
   InsertAtRaw(batch, places);
-  InsertAtPlaces(Heads_, heads, places);
   HeadsAt_ = Changes();
 }
 
 bool TMesgItems::ReadyHeads(const TMesgOrder& order) {
   if (HeadsRefused_ || RawCount() < kHeadsFrom) return false;
-  if (HeadsAt_ == Changes() && Heads_.size() == static_cast<std::size_t>(RawCount())) return true;
-  Heads_.clear();
-  Heads_.reserve(static_cast<std::size_t>(RawCount()));
+  if (HeadsAt_ == Changes() && Heads_.Size() == static_cast<std::size_t>(RawCount())) return true;
+  std::vector<TSortHead> heads;
+  heads.reserve(static_cast<std::size_t>(RawCount()));
   for (std::int32_t i = 0; i < RawCount(); ++i) {
     const auto head = order.Head(AsItem(RawItems(i)));
     if (!head) {
@@ -595,15 +599,15 @@ bool TMesgItems::ReadyHeads(const TMesgOrder& order) {
       HeadsRefused_ = true;
       return false;
     }
-    Heads_.push_back(*head);
+    heads.push_back(*head);
   }
+  Heads_.Assign(heads);
   HeadsAt_ = Changes();
   return true;
 }
 
 void TMesgItems::DropHeads() {
-  Heads_.clear();
-  Heads_.shrink_to_fit();
+  Heads_.Clear();
   HeadsAt_.reset();
   HeadsRefused_ = false;
 }
@@ -620,9 +624,12 @@ std::int32_t TMesgItems::Reposition(std::int32_t i) {
   return TVirtItems::Reposition(i);
 }
 
-std::int32_t TMesgItems::KeepInOrder(std::int32_t i) {
+std::int32_t TMesgItems::KeepInOrder(const TMesgItem* item) {
   TWriteLock write(Lock());
-  CheckIndex(i);
+  // The owner first: a foreign item would be sought through the whole list.
+  if (item->Owner() != this) return -1;
+  const std::int32_t i = IndexOf(item);
+  if (i < 0) return -1;
   const bool inPlace = (i == 0 || CompareIndexes(i - 1, i) <= 0) &&
                        (i + 1 == RawCount() || CompareIndexes(i, i + 1) <= 0);
   if (inPlace && !(SortJob_ && SortJob_->Snapshotted)) return i;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "model/VirtItems.h"
+#include "model/mail/HeadBlocks.h"
 #include "model/mail/MailColumns.h"
 #include "model/mail/MesgDrag.h"
 #include "model/mail/MesgOrder.h"
@@ -106,6 +107,9 @@ class TMesgItem : public TVirtItem {
   // of many texts goes through the file from start to end; 0 for a store
   // without one file (a folder of message files). Fixed once listed.
   virtual std::int64_t FilePlace() const { return 0; }
+  // The write time of the message's own file; none for a message inside a
+  // store file, which has no time of its own.
+  virtual std::optional<std::uint64_t> FileWriteTime() const { return std::nullopt; }
 
   TMesgItems* MesgOwner() const;
 
@@ -183,10 +187,11 @@ class TMesgItems : public TVirtItems {
   // items' keys are read once into a flat array and sorted there.
   void Sort() override;
   std::int32_t Reposition(std::int32_t i) override;
-  // Item i changed in place: it moves to its place only when the change
+  // The item changed in place: it moves to its place only when the change
   // put it out of the order (Reposition would move it among equals); a
-  // running re-sort learns of it. Its index afterwards.
-  std::int32_t KeepInOrder(std::int32_t i);
+  // running re-sort learns of it. Its index afterwards; -1 when it is not
+  // (or no longer) in this list.
+  std::int32_t KeepInOrder(const TMesgItem* item);
 
   void ResetInsertCounter() { InsertCounter_ = 0; }
   void CountFlags(TMesgFlags flags);
@@ -322,7 +327,7 @@ class TMesgItems : public TVirtItems {
   // its items, in its order: a merge's search reads them, not the items,
   // which lie all over memory. Valid while HeadsAt_ is the list's Changes;
   // refused while an item has none. Under the write lock.
-  std::vector<TSortHead> Heads_;
+  THeadBlocks<TSortHead> Heads_;
   std::optional<std::uint64_t> HeadsAt_;
   bool HeadsRefused_ = false;
   TMesgSortOrder SortOrder_;  // written under the write lock

@@ -5,6 +5,7 @@
 // one check per batch of texts, not two per text. The lists read from must
 // outlive it.
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -21,14 +22,17 @@ class TMesgReadBatch {
   // The innermost batch of the calling thread; null outside one.
   static TMesgReadBatch* Current();
 
+  // Whether a read from file was noted: a reader of many texts asks before
+  // it makes a check to note.
+  bool Noted(const void* file) const {
+    return std::ranges::any_of(Reads_, [file](const TRead& read) { return read.File == file; });
+  }
   // Notes a read from file, once per file. Close calls check, which says
   // whether the file is unchanged since its list's load and reports a
   // change to the list as a failed read reports it.
   template <class F>
   void Note(const void* file, F&& check) {
-    for (const TRead& read : Reads_)
-      if (read.File == file) return;
-    Reads_.push_back({file, std::forward<F>(check)});
+    if (!Noted(file)) Reads_.push_back({file, std::forward<F>(check)});
   }
 
   // False when a file read in the batch changed on disk since its list's

@@ -358,6 +358,49 @@ TEST_F(MesgItemsTest, AddSortedPlacesByTheCollectionsOrder) {
   EXPECT_EQ(items.Subjects(), "acmx");
 }
 
+// An item changed in place moves only when the change put it out of the
+// order: among equals it keeps its place, where Reposition would move it
+// after them.
+TEST_F(MesgItemsTest, KeepInOrderMovesAChangedItemOnlyOutOfTheOrder) {
+  struct TCase {
+    const char* Subject;  // of the item that was "c"
+    std::int32_t Index;
+    const char* Order;
+  };
+  for (const TCase& c : {TCase{"d", 1, "admx"}, TCase{"m", 1, "ammx"}, TCase{"y", 3, "amxy"},
+                         TCase{"0", 0, "0amx"}}) {
+    TBySubject items;
+    TTextMesgItem* changed = nullptr;
+    for (const char* s : {"a", "c", "m", "x"}) {
+      TTextMesgItem* item = NewItem(items);
+      item->SetSubject(s);
+      items.AddSorted(item);
+      if (*s == 'c') changed = item;
+    }
+    changed->SetSubject(c.Subject);
+    EXPECT_EQ(items.KeepInOrder(changed), c.Index) << c.Subject;
+    EXPECT_EQ(items.Subjects(), c.Order) << c.Subject;
+  }
+}
+
+TEST_F(MesgItemsTest, KeepInOrderLeavesAnItemNotInTheList) {
+  TBySubject items, other;
+  for (const char* s : {"m", "x"}) {
+    TTextMesgItem* item = NewItem(items);
+    item->SetSubject(s);
+    items.AddSorted(item);
+  }
+  TTextMesgItem* foreign = NewItem(other);
+  foreign->SetSubject("a");
+  other.AddSorted(foreign);
+  EXPECT_EQ(items.KeepInOrder(foreign), -1);
+  TItemRef<TMesgItem> removed(static_cast<TMesgItem*>(items.AcquireItem(1)));
+  items.Delete(1);
+  removed->SetSubject("a");
+  EXPECT_EQ(items.KeepInOrder(removed.get()), -1);
+  EXPECT_EQ(items.Subjects(), "m");
+}
+
 // 300 items loaded on a thread: merged in batches of 129 and 129 (the list
 // is still short), the last 42 only when flushed; each merge is one insert
 // batch for the view. Items still waiting go with a Clear.

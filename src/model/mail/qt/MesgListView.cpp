@@ -312,12 +312,8 @@ void TMesgListView::MesgChanged(TMesgItem* item) {
   QMetaObject::invokeMethod(
       this,
       [this, held = std::make_shared<TItemRef<TMesgItem>>(std::move(held))] {
-        KeepSelection([&] {
-          TWriteLock write(Items().Lock());
-          // It may have left the list meanwhile.
-          if ((*held)->Owner() != &MesgItems()) return;
-          if (const std::int32_t i = (*held)->IndexInOwner(); i >= 0) MesgItems().KeepInOrder(i);
-        });
+        // It may have left the list meanwhile: KeepInOrder then leaves it.
+        KeepSelection([&] { MesgItems().KeepInOrder(held->get()); });
         RedrawVisible();
       },
       Qt::QueuedConnection);
