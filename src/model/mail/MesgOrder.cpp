@@ -34,6 +34,10 @@ bool IsAddressColumn(TMailColumnType type) {
   return type == mcFromEmail || type == mcToEmail;
 }
 
+bool IsTextColumn(TMailColumnType type) {
+  return IsNameColumn(type) || IsAddressColumn(type);
+}
+
 // The field's value where it orders as CompareByField does, for the
 // columns that are neither texts nor the subject.
 double NumberOf(const TMesgItem& item, TMailColumnType type) {
@@ -52,20 +56,27 @@ double NumberOf(const TMesgItem& item, TMailColumnType type) {
   }
 }
 
-std::string TextOf(const TMesgItem& item, TMailColumnType type) {
+// The name, or the address in small ASCII letters written into scratch:
+// bytes then order as CompareByField's addresses.
+std::string_view TextOf(const TMesgItem& item, TMailColumnType type, std::string& scratch) {
   switch (type) {
-    case mcFromRealName: return std::string(item.FromRealName());
-    case mcToRealName: return std::string(item.ToRealName());
+    case mcFromRealName: return item.FromRealName();
+    case mcToRealName: return item.ToRealName();
     case mcFromEmail:
     case mcToEmail: {
-      // Small ASCII letters: bytes then order as CompareByField's addresses.
-      std::string address(type == mcFromEmail ? item.FromEMail() : item.ToEmail());
-      for (char& c : address)
+      scratch = type == mcFromEmail ? item.FromEMail() : item.ToEmail();
+      for (char& c : scratch)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      return address;
+      return scratch;
     }
     default: return {};
   }
+}
+
+// A text's rank as a head of KeyHead's kind: heads of two ranks decide
+// wherever the ranks differ.
+std::array<std::uint64_t, 2> RankHead(std::uint32_t rank) {
+  return {KeyHead({})[0], rank};
 }
 
 // Doubles as numbers in the same order, both zeros as one.
@@ -133,7 +144,10 @@ std::optional<TSortHead> TMesgOrder::Head(const TMesgItem& item) const {
     return key->Fields().Empty ? TSortHead{} : SubjectHead(*key);
   }
   if (IsNameColumn(first)) return std::nullopt;
-  if (IsAddressColumn(first)) return TSortHead{KeyHead(TextOf(item, first))};
+  if (IsAddressColumn(first)) {
+    std::string address;
+    return TSortHead{KeyHead(TextOf(item, first, address))};
+  }
   const double number = NumberOf(item, first);
   if (std::isnan(number)) return std::nullopt;
   return TSortHead{{KeyHead({})[0], OrderedBits(number)}};  // of KeyHead's kind
@@ -166,8 +180,8 @@ std::vector<std::uint32_t> TMesgOrder::Sort(const TMesgSortKeys& keys,
       int r;
       if (field.Type == mcSubject)
         r = CompareSubjectKeys(keys.Subject(a.Index), keys.Subject(b.Index));
-      else if (!field.Texts.empty())
-        r = ThreeWay(field.Texts[a.Index].compare(field.Texts[b.Index]), 0);
+      else if (IsTextColumn(field.Type))
+        r = ThreeWay(field.Ranks[a.Index], field.Ranks[b.Index]);
       else
         r = ThreeWay(field.Numbers[a.Index], field.Numbers[b.Index]);
       if (r != 0) return r;
@@ -201,9 +215,9 @@ std::vector<std::uint32_t> TMesgOrder::Sort(const TMesgSortKeys& keys,
 TMesgSortKeys::TMesgSortKeys(const TMesgOrder& order, std::size_t n)
     : Entries_(n), UsesSubject_(order.UsesSubject()) {
   for (const TMailColumnType type : order.Columns()) {
-    TField& field = Fields_.emplace_back(TField{type, {}, {}});
-    if (IsNameColumn(type) || IsAddressColumn(type))
-      field.Texts.resize(n);
+    TField& field = Fields_.emplace_back(TField{type, {}, {}, {}});
+    if (IsTextColumn(type))
+      field.Ranks.resize(n);
     else if (type != mcSubject)
       field.Numbers.resize(n);
   }
@@ -215,9 +229,13 @@ void TMesgSortKeys::Read(std::size_t i, const TMesgItem& item) {
   entry.DateSent = item.DateSent;
   entry.Index = static_cast<std::uint32_t>(i);
   for (TField& field : Fields_) {
-    if (!field.Texts.empty())
-      field.Texts[i] = TextOf(item, field.Type);
-    else if (!field.Numbers.empty())
+    if (IsTextColumn(field.Type)) {
+      const std::string_view text = TextOf(item, field.Type, Scratch_);
+      auto it = field.Distinct.find(text);
+      if (it == field.Distinct.end())
+        it = field.Distinct.emplace(text, static_cast<std::uint32_t>(field.Distinct.size())).first;
+      field.Ranks[i] = it->second;
+    } else if (!field.Numbers.empty())
       field.Numbers[i] = NumberOf(item, field.Type);
   }
   if (!UsesSubject_) return;
@@ -233,32 +251,53 @@ void TMesgSortKeys::Read(std::size_t i, const TMesgItem& item) {
   Made_[i] = true;
 }
 
+void TMesgSortKeys::RankTexts(TField& field, const std::atomic<bool>* cancelled) {
+  const std::size_t n = field.Distinct.size();
+  std::vector<std::string_view> keys(n);
+  for (const auto& [text, number] : field.Distinct) keys[number] = text;
+  std::vector<std::string> made;  // names' collation keys
+  if (IsNameColumn(field.Type)) {
+    made.resize(n);
+    InHalves(n, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) {
+        if ((k & 1023) == 0) CheckCancelled(cancelled);
+        made[k] = CollationKey(Utf8ToWide(keys[k]));
+      }
+    });
+    for (std::size_t k = 0; k < n; ++k) keys[k] = made[k];
+  }
+  std::vector<std::uint32_t> byKey(n);
+  for (std::size_t k = 0; k < n; ++k) byKey[k] = static_cast<std::uint32_t>(k);
+  std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) {
+    CheckCancelled(cancelled);
+    return keys[a] < keys[b];
+  });
+  std::vector<std::uint32_t> rank(n);
+  for (std::size_t k = 0, r = 0; k < n; ++k) {
+    if (k > 0 && keys[byKey[k]] != keys[byKey[k - 1]]) ++r;
+    rank[byKey[k]] = static_cast<std::uint32_t>(r);
+  }
+  for (std::uint32_t& number : field.Ranks) number = rank[number];
+  field.Distinct = {};
+}
+
 void TMesgSortKeys::Make(const std::atomic<bool>* cancelled) {
+  for (TField& field : Fields_)
+    if (IsTextColumn(field.Type)) RankTexts(field, cancelled);
+  if (Fields_.empty()) return;
+  const TField& first = Fields_.front();
   InHalves(Size(), [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       if ((i & 1023) == 0) CheckCancelled(cancelled);
       if (MadeSubject(i)) Subjects_[i] = TSharedSubjectKey::Of(SubjectTexts_[i]);
       TEntry& entry = Entries_[i];
-      std::optional<TCollationHead> nameHead;  // the first field's, when a name
-      for (TField& field : Fields_) {
-        if (!IsNameColumn(field.Type)) continue;
-        const std::u16string name = Utf8ToWide(field.Texts[i]);
-        field.Texts[i] = CollationKey(name);
-        if (&field == &Fields_.front()) nameHead = CollationHead(name);
-      }
-      if (Fields_.empty()) continue;
-      const TField& first = Fields_.front();
       if (first.Type == mcSubject) {
         // An empty subject compares by its whole key, which the prefix of
         // the rest does not stand for.
         entry.Prefixed = !Subject(i).Fields().Empty;
         if (entry.Prefixed) entry.Prefix = SubjectHead(Subject(i));
-      } else if (!first.Texts.empty()) {
-        // Where a collation spends two bytes a character on a key, its
-        // first 15 bytes tell few names apart ("Sender 12", "Sender 3");
-        // the ranks of the first 16 characters tell most. Heads of the two
-        // kinds decide only against their own kind.
-        entry.Prefix.Head = nameHead ? nameHead->Ranks : KeyHead(first.Texts[i]);
+      } else if (IsTextColumn(first.Type)) {
+        entry.Prefix.Head = RankHead(first.Ranks[i]);
         entry.Prefixed = true;
       }
     }

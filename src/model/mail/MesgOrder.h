@@ -10,6 +10,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/SyncList.h"
@@ -121,25 +123,40 @@ class TMesgSortKeys {
  private:
   friend class TMesgOrder;
   // One item as the sort sees it. Prefix, when Prefixed, is the head of the
-  // first field's key: where heads decide (CompareHeads), nothing further is
-  // read. Index, the item's place before the sort, keeps equal items in
-  // their order.
+  // first field's key, or its rank for a text: where heads decide
+  // (CompareHeads), nothing further is read. Index, the item's place before
+  // the sort, keeps equal items in their order.
   struct TEntry {
     TSortHead Prefix;
     double DateSent = 0;
     std::uint32_t Index = 0;
     bool Prefixed = false;
   };
-  // A compared field: texts (name collation keys, addresses in small
-  // ASCII letters) or numbers; subjects live apart.
+  struct TTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  // A compared field: texts (names, addresses in small ASCII letters) or
+  // numbers; subjects live apart. Names and addresses repeat all over a
+  // list: each distinct one is keyed once, and the sort compares ranks.
   struct TField {
     TMailColumnType Type;
-    std::vector<std::string> Texts;
+    // Each distinct text read, with its number; Make frees them.
+    std::unordered_map<std::string, std::uint32_t, TTextHash, std::equal_to<>> Distinct;
+    // By item: the number of its text, which Make turns into the rank of
+    // the text's key among the field's (equal keys, one rank).
+    std::vector<std::uint32_t> Ranks;
     std::vector<double> Numbers;
   };
+  // Keys the field's distinct texts and turns its items' numbers into
+  // the ranks of their keys.
+  static void RankTexts(TField& field, const std::atomic<bool>* cancelled);
 
   std::vector<TEntry> Entries_;
   std::vector<TField> Fields_;  // Columns_ of the order, in its order
+  std::string Scratch_;         // an address in small letters, for Read
   bool UsesSubject_;
   std::vector<TSharedSubjectKey> Subjects_;  // by item
   std::vector<std::string> SubjectTexts_;    // subjects whose key Make makes

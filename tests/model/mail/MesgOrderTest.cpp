@@ -37,9 +37,11 @@ void FillItem(TTextMesgItem& item, int i) {
                                                      "status report of the week two",
                                                      "Éclair au chocolat noir",
                                                      "Re: éclair au chocolat blanc"};
-  // The senders' keys share more than their first 15 bytes.
-  static const std::vector<std::string> kNames = {
-      "", "Ann", "ann", "Zoë Bright", "Zoe Bright", "Émile", "Bob", "sender 12", "sender 3"};
+  // The senders' keys share more than their first 15 bytes; a soft hyphen
+  // is ignored, so two different names have one key.
+  static const std::vector<std::string> kNames = {"",           "Ann",     "ann", "Zoë Bright",
+                                                  "Zoe Bright", "Émile",   "Bob", "Bo\u00ADb",
+                                                  "sender 12",  "sender 3"};
   static const std::vector<std::string> kAddresses = {"", "ann@x.org", "ANN@x.org",
                                                       "bob@example.org", "bob@example.net"};
   std::mt19937 rng(static_cast<std::uint32_t>(i));
