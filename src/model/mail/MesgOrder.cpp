@@ -21,6 +21,9 @@ namespace {
 // Below this many items a second thread costs more than it saves.
 constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 15;
 
+// The size of a block of the subjects a sort keys.
+constexpr std::size_t kSubjectBlock = std::size_t{1} << 20;
+
 template <class T>
 int ThreeWay(T a, T b) {
   return a < b ? -1 : a > b ? 1 : 0;
@@ -247,7 +250,14 @@ void TMesgSortKeys::Read(std::size_t i, const TMesgItem& item) {
     SubjectTexts_.resize(Size());
     Made_.resize(Size());
   }
-  SubjectTexts_[i] = item.Subject();
+  const std::string_view subject = item.Subject();
+  if (subject.size() > SubjectLeft_) {
+    SubjectLeft_ = std::max(kSubjectBlock, subject.size());
+    SubjectAt_ = SubjectBlocks_.emplace_back(new char[SubjectLeft_]).get();
+  }
+  SubjectTexts_[i] = {SubjectAt_, subject.copy(SubjectAt_, subject.size())};
+  SubjectAt_ += subject.size();
+  SubjectLeft_ -= subject.size();
   Made_[i] = true;
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -118,7 +119,7 @@ class TMesgSortKeys {
   // stale: the list may keep it.
   bool MadeSubject(std::size_t i) const { return !SubjectTexts_.empty() && Made_[i]; }
   // The subject a made key was made from.
-  const std::string& SubjectText(std::size_t i) const { return SubjectTexts_[i]; }
+  std::string_view SubjectText(std::size_t i) const { return SubjectTexts_[i]; }
 
  private:
   friend class TMesgOrder;
@@ -158,9 +159,14 @@ class TMesgSortKeys {
   std::vector<TField> Fields_;  // Columns_ of the order, in its order
   std::string Scratch_;         // an address in small letters, for Read
   bool UsesSubject_;
-  std::vector<TSharedSubjectKey> Subjects_;  // by item
-  std::vector<std::string> SubjectTexts_;    // subjects whose key Make makes
-  std::vector<bool> Made_;                   // by item: a key from SubjectTexts_
+  std::vector<TSharedSubjectKey> Subjects_;     // by item
+  std::vector<std::string_view> SubjectTexts_;  // subjects whose key Make makes
+  std::vector<bool> Made_;                      // by item: a key from SubjectTexts_
+  // The bytes of SubjectTexts_, copied into large blocks: a million
+  // strings of their own would cost as many allocations under the lock.
+  std::vector<std::unique_ptr<char[]>> SubjectBlocks_;
+  char* SubjectAt_ = nullptr;  // the free rest of the last block
+  std::size_t SubjectLeft_ = 0;
 };
 
 }  // namespace quenby
