@@ -423,6 +423,7 @@ void TMesgItems::RunSortJob(TSortJob& job) {
   // Freed once the view was told: a million keys take a while to free.
   std::vector<TObject*> snapshot;
   std::optional<TMesgSortKeys> keys;
+  std::vector<TSharedSubjectKey> dropped;  // the items' own, by an order without subjects
   try {
     {
       TWriteLock write(Lock());
@@ -438,7 +439,6 @@ void TMesgItems::RunSortJob(TSortJob& job) {
     keys.emplace(job.Order, n);
     for (std::size_t begin = 0; begin < n; begin += kSortSlice) {
       const std::size_t end = std::min(n, begin + kSortSlice);
-      std::vector<TSharedSubjectKey> dropped;  // freed after the locks
       TReadLock read(Lock());
       if (job.Cancelled) return;
       bool keyed = false;
