@@ -7,6 +7,7 @@
 
 #include "model/FastMemoryStream.h"
 #include "model/MultiReadSync.h"
+#include "model/mail/SubjectKeyMaker.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Threads.h"
@@ -437,6 +438,7 @@ void TMesgItems::RunSortJob(TSortJob& job) {
     // pointer of the snapshot stays valid while the job runs.
     const std::size_t n = snapshot.size();
     keys.emplace(job.Order, n);
+    TSubjectKeyMaker maker(*keys);
     for (std::size_t begin = 0; begin < n; begin += kSortSlice) {
       const std::size_t end = std::min(n, begin + kSortSlice);
       TReadLock read(Lock());
@@ -446,6 +448,7 @@ void TMesgItems::RunSortJob(TSortJob& job) {
         keys->Read(i, item);
         keyed = keyed || item.SubjectKey();
       });
+      maker.Read(end);
       // An order without subjects takes the items' subject keys here, so
       // that they are freed off the lock and off the window's thread;
       // unless an order set since compares subjects again.
@@ -459,6 +462,7 @@ void TMesgItems::RunSortJob(TSortJob& job) {
         if (auto& item = static_cast<TMesgItem&>(*snapshot[i]); item.SubjectKey())
           dropped.push_back(item.TakeSubjectKey());
     }
+    maker.Finish(&job.Cancelled);
     keys->Make(&job.Cancelled);
     KeepSubjectKeys(job, snapshot, *keys);
     const std::vector<std::uint32_t> places = job.Order.Sort(*keys, &job.Cancelled);

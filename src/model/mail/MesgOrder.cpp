@@ -224,7 +224,11 @@ TMesgSortKeys::TMesgSortKeys(const TMesgOrder& order, std::size_t n)
     else if (type != mcSubject)
       field.Numbers.resize(n);
   }
-  if (UsesSubject_) Subjects_.resize(n);
+  if (!UsesSubject_) return;
+  // Sized here: another thread may make keys while Read goes on.
+  Subjects_.resize(n);
+  SubjectTexts_.resize(n);
+  Made_.resize(n);
 }
 
 void TMesgSortKeys::Read(std::size_t i, const TMesgItem& item) {
@@ -245,10 +249,6 @@ void TMesgSortKeys::Read(std::size_t i, const TMesgItem& item) {
   if (!item.SubjectKeyStale()) {
     Subjects_[i] = *item.SubjectKey();
     return;
-  }
-  if (SubjectTexts_.empty()) {
-    SubjectTexts_.resize(Size());
-    Made_.resize(Size());
   }
   const std::string_view subject = item.Subject();
   if (subject.size() > SubjectLeft_) {
@@ -291,6 +291,11 @@ void TMesgSortKeys::RankTexts(TField& field, const std::atomic<bool>* cancelled)
   field.Distinct = {};
 }
 
+void TMesgSortKeys::MakeSubjects(std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i)
+    if (MadeSubject(i) && !Subjects_[i]) Subjects_[i] = TSharedSubjectKey::Of(SubjectTexts_[i]);
+}
+
 void TMesgSortKeys::Make(const std::atomic<bool>* cancelled) {
   for (TField& field : Fields_)
     if (IsTextColumn(field.Type)) RankTexts(field, cancelled);
@@ -299,7 +304,7 @@ void TMesgSortKeys::Make(const std::atomic<bool>* cancelled) {
   InHalves(Size(), [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       if ((i & 1023) == 0) CheckCancelled(cancelled);
-      if (MadeSubject(i)) Subjects_[i] = TSharedSubjectKey::Of(SubjectTexts_[i]);
+      MakeSubjects(i, i + 1);
       TEntry& entry = Entries_[i];
       if (first.Type == mcSubject) {
         // An empty subject compares by its whole key, which the prefix of

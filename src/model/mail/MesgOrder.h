@@ -113,11 +113,17 @@ class TMesgSortKeys {
   // The collation and subject keys of what Read copied, off any lock; on
   // two threads for many. Raises ESortCancelled once cancelled turns true.
   void Make(const std::atomic<bool>* cancelled = nullptr);
+  // Whether the order compares subjects, whose keys Read may leave to make.
+  bool MakesSubjects() const { return UsesSubject_; }
+  // Makes the subject keys Read left to make of items begin..end, ahead of
+  // Make, which then skips them; off any lock. Other threads may meanwhile
+  // make other items' keys, and Read items not yet read.
+  void MakeSubjects(std::size_t begin, std::size_t end);
   // The subject key of item i; after Make.
   const TSharedSubjectKey& Subject(std::size_t i) const { return Subjects_[i]; }
   // Whether Make made item i's subject key because its own was missing or
   // stale: the list may keep it.
-  bool MadeSubject(std::size_t i) const { return !SubjectTexts_.empty() && Made_[i]; }
+  bool MadeSubject(std::size_t i) const { return UsesSubject_ && Made_[i]; }
   // The subject a made key was made from.
   std::string_view SubjectText(std::size_t i) const { return SubjectTexts_[i]; }
 
@@ -161,7 +167,7 @@ class TMesgSortKeys {
   bool UsesSubject_;
   std::vector<TSharedSubjectKey> Subjects_;     // by item
   std::vector<std::string_view> SubjectTexts_;  // subjects whose key Make makes
-  std::vector<bool> Made_;                      // by item: a key from SubjectTexts_
+  std::vector<std::uint8_t> Made_;              // by item: a key from SubjectTexts_
   // The bytes of SubjectTexts_, copied into large blocks: a million
   // strings of their own would cost as many allocations under the lock.
   std::vector<std::unique_ptr<char[]>> SubjectBlocks_;
