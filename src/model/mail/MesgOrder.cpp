@@ -76,10 +76,11 @@ std::string_view TextOf(const TMesgItem& item, TMailColumnType type, std::string
   }
 }
 
-// A text's rank as a head of KeyHead's kind: heads of two ranks decide
-// wherever the ranks differ.
-std::array<std::uint64_t, 2> RankHead(std::uint32_t rank) {
-  return {KeyHead({})[0], rank};
+// The ranks of the first two fields' texts (the second's 0 when it is no
+// text) as a head of KeyHead's kind: heads that differ order as those
+// fields do, and equal heads stand for equal fields.
+std::array<std::uint64_t, 2> RankHead(std::uint32_t first, std::uint32_t second) {
+  return {KeyHead({})[0] | first, second};
 }
 
 // Doubles as numbers in the same order, both zeros as one.
@@ -178,8 +179,9 @@ std::vector<std::uint32_t> TMesgOrder::Sort(const TMesgSortKeys& keys,
                                             const std::atomic<bool>* cancelled) const {
   using TEntry = TMesgSortKeys::TEntry;
   const std::size_t n = keys.Size();
-  const auto compareFields = [&](const TEntry& a, const TEntry& b) {
-    for (const TMesgSortKeys::TField& field : keys.Fields_) {
+  const auto compareFields = [&](const TEntry& a, const TEntry& b, std::size_t from) {
+    for (std::size_t f = from; f < keys.Fields_.size(); ++f) {
+      const TMesgSortKeys::TField& field = keys.Fields_[f];
       int r;
       if (field.Type == mcSubject)
         r = CompareSubjectKeys(keys.Subject(a.Index), keys.Subject(b.Index));
@@ -193,9 +195,12 @@ std::vector<std::uint32_t> TMesgOrder::Sort(const TMesgSortKeys& keys,
   };
   const auto less = [&](const TEntry& a, const TEntry& b) {
     CheckCancelled(cancelled);
-    if (a.Prefixed && b.Prefixed)
+    std::size_t from = 0;  // the first field the heads leave to compare
+    if (a.Prefixed && b.Prefixed) {
       if (const int r = CompareHeads(a.Prefix, b.Prefix); r != 0) return (r < 0) != Invert_;
-    if (const int r = compareFields(a, b); r != 0) return Invert_ ? r > 0 : r < 0;
+      from = keys.HeadFields_;
+    }
+    if (const int r = compareFields(a, b, from); r != 0) return Invert_ ? r > 0 : r < 0;
     return a.Index < b.Index;
   };
   std::vector<TEntry> entries = keys.Entries_;
@@ -301,6 +306,9 @@ void TMesgSortKeys::Make(const std::atomic<bool>* cancelled) {
     if (IsTextColumn(field.Type)) RankTexts(field, cancelled);
   if (Fields_.empty()) return;
   const TField& first = Fields_.front();
+  const TField* second =
+      Fields_.size() > 1 && IsTextColumn(Fields_[1].Type) ? &Fields_[1] : nullptr;
+  if (IsTextColumn(first.Type)) HeadFields_ = second ? 2 : 1;
   InHalves(Size(), [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       if ((i & 1023) == 0) CheckCancelled(cancelled);
@@ -312,7 +320,7 @@ void TMesgSortKeys::Make(const std::atomic<bool>* cancelled) {
         entry.Prefixed = !Subject(i).Fields().Empty;
         if (entry.Prefixed) entry.Prefix = SubjectHead(Subject(i));
       } else if (IsTextColumn(first.Type)) {
-        entry.Prefix.Head = RankHead(first.Ranks[i]);
+        entry.Prefix.Head = RankHead(first.Ranks[i], second ? second->Ranks[i] : 0);
         entry.Prefixed = true;
       }
     }

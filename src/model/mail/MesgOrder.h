@@ -163,7 +163,10 @@ class TMesgSortKeys {
 
   std::vector<TEntry> Entries_;
   std::vector<TField> Fields_;  // Columns_ of the order, in its order
-  std::string Scratch_;         // an address in small letters, for Read
+  // The leading fields that two equal prefixes show to be equal: the
+  // texts whose ranks they hold; none for a subject's or a number's.
+  std::size_t HeadFields_ = 0;
+  std::string Scratch_;  // an address in small letters, for Read
   bool UsesSubject_;
   std::vector<TSharedSubjectKey> Subjects_;     // by item
   std::vector<std::string_view> SubjectTexts_;  // subjects whose key Make makes
