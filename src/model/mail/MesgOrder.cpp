@@ -21,6 +21,9 @@ namespace {
 // Below this many items a second thread costs more than it saves.
 constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 15;
 
+// Items made between two checks of a cancel flag.
+constexpr std::size_t kChunk = 1024;
+
 // The size of a block of the subjects a sort keys.
 constexpr std::size_t kSubjectBlock = std::size_t{1} << 20;
 
@@ -234,6 +237,17 @@ TMesgSortKeys::TMesgSortKeys(const TMesgOrder& order, std::size_t n)
   Subjects_.resize(n);
   SubjectTexts_.resize(n);
   Made_.resize(n);
+  SubjectFirst_ = Fields_.front().Type == mcSubject;
+}
+
+void TMesgSortKeys::SetSubject(std::size_t i, TSharedSubjectKey key) {
+  Subjects_[i] = std::move(key);
+  if (!SubjectFirst_) return;
+  // An empty subject compares by its whole key, which the prefix of the
+  // rest does not stand for.
+  TEntry& entry = Entries_[i];
+  entry.Prefixed = !Subjects_[i].Fields().Empty;
+  if (entry.Prefixed) entry.Prefix = SubjectHead(Subjects_[i]);
 }
 
 void TMesgSortKeys::Read(std::size_t i, const TMesgItem& item) {
@@ -252,7 +266,7 @@ void TMesgSortKeys::Read(std::size_t i, const TMesgItem& item) {
   }
   if (!UsesSubject_) return;
   if (!item.SubjectKeyStale()) {
-    Subjects_[i] = *item.SubjectKey();
+    SetSubject(i, *item.SubjectKey());
     return;
   }
   const std::string_view subject = item.Subject();
@@ -298,7 +312,7 @@ void TMesgSortKeys::RankTexts(TField& field, const std::atomic<bool>* cancelled)
 
 void TMesgSortKeys::MakeSubjects(std::size_t begin, std::size_t end) {
   for (std::size_t i = begin; i < end; ++i)
-    if (MadeSubject(i) && !Subjects_[i]) Subjects_[i] = TSharedSubjectKey::Of(SubjectTexts_[i]);
+    if (MadeSubject(i) && !Subjects_[i]) SetSubject(i, TSharedSubjectKey::Of(SubjectTexts_[i]));
 }
 
 void TMesgSortKeys::Make(const std::atomic<bool>* cancelled) {
@@ -309,20 +323,18 @@ void TMesgSortKeys::Make(const std::atomic<bool>* cancelled) {
   const TField* second =
       Fields_.size() > 1 && IsTextColumn(Fields_[1].Type) ? &Fields_[1] : nullptr;
   if (IsTextColumn(first.Type)) HeadFields_ = second ? 2 : 1;
+  // A subject's prefix came with its key.
+  if (!UsesSubject_ && !HeadFields_) return;
   InHalves(Size(), [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      if ((i & 1023) == 0) CheckCancelled(cancelled);
-      MakeSubjects(i, i + 1);
-      TEntry& entry = Entries_[i];
-      if (first.Type == mcSubject) {
-        // An empty subject compares by its whole key, which the prefix of
-        // the rest does not stand for.
-        entry.Prefixed = !Subject(i).Fields().Empty;
-        if (entry.Prefixed) entry.Prefix = SubjectHead(Subject(i));
-      } else if (IsTextColumn(first.Type)) {
-        entry.Prefix.Head = RankHead(first.Ranks[i], second ? second->Ranks[i] : 0);
-        entry.Prefixed = true;
-      }
+    for (std::size_t i = begin; i < end; i += kChunk) {
+      CheckCancelled(cancelled);
+      const std::size_t chunkEnd = std::min(end, i + kChunk);
+      if (UsesSubject_) MakeSubjects(i, chunkEnd);
+      if (HeadFields_)
+        for (std::size_t k = i; k < chunkEnd; ++k) {
+          Entries_[k].Prefix.Head = RankHead(first.Ranks[k], second ? second->Ranks[k] : 0);
+          Entries_[k].Prefixed = true;
+        }
     }
   });
 }

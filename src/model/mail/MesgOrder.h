@@ -157,6 +157,9 @@ class TMesgSortKeys {
     std::vector<std::uint32_t> Ranks;
     std::vector<double> Numbers;
   };
+  // Sets item i's subject key, and its entry's prefix when the subject is
+  // the first field.
+  void SetSubject(std::size_t i, TSharedSubjectKey key);
   // Keys the field's distinct texts and turns its items' numbers into
   // the ranks of their keys.
   static void RankTexts(TField& field, const std::atomic<bool>* cancelled);
@@ -168,6 +171,7 @@ class TMesgSortKeys {
   std::size_t HeadFields_ = 0;
   std::string Scratch_;  // an address in small letters, for Read
   bool UsesSubject_;
+  bool SubjectFirst_ = false;
   std::vector<TSharedSubjectKey> Subjects_;     // by item
   std::vector<std::string_view> SubjectTexts_;  // subjects whose key Make makes
   std::vector<std::uint8_t> Made_;              // by item: a key from SubjectTexts_
