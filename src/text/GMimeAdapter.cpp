@@ -2,10 +2,14 @@
 
 #include <gmime/gmime.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/Errors.h"
+#include "text/MimeSpans.h"
 
 namespace quenby::gmime_detail {
 
@@ -80,31 +84,38 @@ std::string Text(const char* text) {
 // The program's own rule: a leaf is text when it is text/* with no file name
 // and no attachment disposition; everything else, embedded messages
 // included, is an attachment. GMime's own test looks at the disposition only.
-TMimePart Leaf(GMimeObject* object, const std::string& path) {
+TMimePart MakeLeaf(std::string contentType, std::string charset, const std::string& name,
+                   const std::string& disposition, std::string data, bool isPart) {
   TMimePart part;
-  GMimeContentType* type = g_mime_object_get_content_type(object);
-  if (type) {
-    const std::unique_ptr<gchar, TGFree> mimeType(g_mime_content_type_get_mime_type(type));
-    part.ContentType = Lower(Text(mimeType.get()));
-  }
-  part.Charset = Text(g_mime_object_get_content_type_parameter(object, "charset"));
-  std::string name;
-  if (GMIME_IS_PART(object)) {
-    name = Text(g_mime_part_get_filename(GMIME_PART(object)));
-    part.Data = DecodedContent(GMIME_PART(object), path);
-  } else {
-    name = Text(g_mime_object_get_content_disposition_parameter(object, "filename"));
-    if (name.empty()) name = Text(g_mime_object_get_content_type_parameter(object, "name"));
-    if (GMIME_IS_MESSAGE_PART(object))
-      part.Data = EmbeddedMessage(GMIME_MESSAGE_PART(object), path);
-  }
+  part.ContentType = Lower(std::move(contentType));
+  part.Charset = std::move(charset);
+  part.Data = std::move(data);
   if (!name.empty()) part.FileName = SafeFileName(name);
-  const std::string disposition = Lower(Text(g_mime_object_get_disposition(object)));
-  const bool text = GMIME_IS_PART(object) && StartsWithNoCase(part.ContentType, "text/") &&
-                    name.empty() && disposition != "attachment";
+  const bool text = isPart && StartsWithNoCase(part.ContentType, "text/") && name.empty() &&
+                    Lower(disposition) != "attachment";
   part.Kind = text ? TMimePartKind::Text : TMimePartKind::Attachment;
   if (text) part.Lines = SplitLines(part.Data);
   return part;
+}
+
+TMimePart Leaf(GMimeObject* object, const std::string& path) {
+  std::string contentType;
+  if (GMimeContentType* type = g_mime_object_get_content_type(object)) {
+    const std::unique_ptr<gchar, TGFree> mimeType(g_mime_content_type_get_mime_type(type));
+    contentType = Text(mimeType.get());
+  }
+  std::string name, data;
+  if (GMIME_IS_PART(object)) {
+    name = Text(g_mime_part_get_filename(GMIME_PART(object)));
+    data = DecodedContent(GMIME_PART(object), path);
+  } else {
+    name = Text(g_mime_object_get_content_disposition_parameter(object, "filename"));
+    if (name.empty()) name = Text(g_mime_object_get_content_type_parameter(object, "name"));
+    if (GMIME_IS_MESSAGE_PART(object)) data = EmbeddedMessage(GMIME_MESSAGE_PART(object), path);
+  }
+  return MakeLeaf(
+      std::move(contentType), Text(g_mime_object_get_content_type_parameter(object, "charset")),
+      name, Text(g_mime_object_get_disposition(object)), std::move(data), GMIME_IS_PART(object));
 }
 
 void Flatten(GMimeObject* object, std::vector<TMimePart>& parts, const std::string& path,
@@ -122,6 +133,27 @@ void Flatten(GMimeObject* object, std::vector<TMimePart>& parts, const std::stri
   parts.push_back(Leaf(object, path));
 }
 
+using TOptions = std::unique_ptr<GMimeParserOptions, TFreeOptions>;
+
+TOptions ParserOptions(const std::string& fallbackCharset, const std::string& path) {
+  TOptions options(g_mime_parser_options_new());
+  if (!options) Fail(path, "out of memory for a message");
+  const char* fallback[] = {"utf-8", fallbackCharset.c_str(), nullptr};
+  g_mime_parser_options_set_fallback_charsets(options.get(), fallback);
+  return options;
+}
+
+// A single text entity is the message's own body, not a part.
+TParsedBody Finished(std::vector<TMimePart> parts, bool multipart) {
+  TParsedBody parsed;
+  parsed.Parts = std::move(parts);
+  if (!multipart && parsed.Parts.size() == 1 && parsed.Parts[0].Kind == TMimePartKind::Text) {
+    parsed.Body = std::move(parsed.Parts[0].Lines);
+    parsed.Parts.clear();
+  }
+  return parsed;
+}
+
 TParsedBody ParseEntity(const THeaderLines& headers, std::string_view body,
                         const std::string& fallbackCharset, const std::string& path) {
   // GMime sees only the entity headers and the body, so the body starts
@@ -136,22 +168,186 @@ TParsedBody ParseEntity(const THeaderLines& headers, std::string_view body,
   TRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(entity.data(), entity.size()));
   if (!stream) Fail(path, "out of memory for a message");
   TRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-  std::unique_ptr<GMimeParserOptions, TFreeOptions> options(g_mime_parser_options_new());
-  if (!parser || !options) Fail(path, "out of memory for a message");
-  const char* fallback[] = {"utf-8", fallbackCharset.c_str(), nullptr};
-  g_mime_parser_options_set_fallback_charsets(options.get(), fallback);
+  if (!parser) Fail(path, "out of memory for a message");
+  const TOptions options = ParserOptions(fallbackCharset, path);
   TRef<GMimeObject> top(g_mime_parser_construct_part(parser.get(), options.get()));
   if (!top) Fail(path, "no MIME entity in the message");
 
-  TParsedBody parsed;
-  Flatten(top.get(), parsed.Parts, path, 0);
-  // A single text entity is the message's own body, not a part.
-  if (!GMIME_IS_MULTIPART(top.get()) && parsed.Parts.size() == 1 &&
-      parsed.Parts[0].Kind == TMimePartKind::Text) {
-    parsed.Body = std::move(parsed.Parts[0].Lines);
-    parsed.Parts.clear();
+  std::vector<TMimePart> parts;
+  Flatten(top.get(), parts, path, 0);
+  return Finished(std::move(parts), GMIME_IS_MULTIPART(top.get()));
+}
+
+// "type/subtype" in lower case when a Content-Type value starts with plain
+// tokens and then ends or goes on with its parameters; empty otherwise.
+std::string PlainMimeType(std::string_view value) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  const auto token = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '+' || c == '.' || c == '_';
+  };
+  std::size_t at = 0;
+  while (at < value.size() && blank(value[at])) ++at;
+  const std::size_t start = at;
+  while (at < value.size() && token(value[at])) ++at;
+  if (at == start || at == value.size() || value[at] != '/') return {};
+  const std::size_t subtype = ++at;
+  while (at < value.size() && token(value[at])) ++at;
+  if (at == subtype) return {};
+  const std::size_t end = at;
+  while (at < value.size() && blank(value[at])) ++at;
+  if (at < value.size() && value[at] != ';') return {};
+  return Lower(std::string(value.substr(start, end - start)));
+}
+
+// A body read part by part off its raw layout (MimeSpans), each part's
+// fields read by GMime's own field parsers and its content by GMime's own
+// decoders: the parts GMime's parser and object tree give, without building
+// the tree, which costs far more than the reading. False leaves the body
+// to the tree: a layout the spans do not answer for, or a part whose
+// reading in the tree is more than its fields and content (an embedded
+// message, a digest's parts, uuencoded data).
+class TSpanReader {
+ public:
+  explicit TSpanReader(GMimeParserOptions* options) : Options_(options) {}
+
+  bool Entity(const TPartSpan& span, int depth, std::vector<TMimePart>& parts) {
+    std::optional<std::string_view> type, disposition, encoding;
+    for (const TSpanField& field : span.Fields) {
+      std::optional<std::string_view>* slot = nullptr;
+      if (SameAscii(field.Name, "Content-Type"))
+        slot = &type;
+      else if (SameAscii(field.Name, "Content-Disposition"))
+        slot = &disposition;
+      else if (SameAscii(field.Name, "Content-Transfer-Encoding"))
+        slot = &encoding;
+      if (!slot) continue;
+      // Which of two counts is GMime's affair; 8-bit bytes GMime reads by
+      // the fallback charsets before it parses the value.
+      if (*slot || std::any_of(field.Value.begin(), field.Value.end(),
+                               [](char c) { return static_cast<unsigned char>(c) >= 128; }))
+        return false;
+      *slot = field.Value;
+    }
+    TRef<GMimeContentType> contentType;
+    std::string mimeType = "text/plain";
+    if (type) {
+      // A value this long holds a boundary the spans do not take: it is
+      // not parsed twice.
+      mimeType = type->size() <= kMaxTypeValue ? PlainMimeType(*type) : std::string();
+      if (mimeType.empty()) return false;
+      contentType.reset(g_mime_content_type_parse(Options_, std::string(*type).c_str()));
+      if (!contentType) return false;
+      const std::unique_ptr<gchar, TGFree> parsed(
+          g_mime_content_type_get_mime_type(contentType.get()));
+      if (Lower(Text(parsed.get())) != mimeType) return false;
+    }
+    const auto parameter = [&](const char* name) {
+      return contentType ? g_mime_content_type_get_parameter(contentType.get(), name) : nullptr;
+    };
+    GMimeContentEncoding contentEncoding = GMIME_CONTENT_ENCODING_DEFAULT;
+    if (encoding) {
+      const std::string value = Unfold(*encoding);
+      const std::string_view word = Trimmed(value);
+      if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+          }))
+        return false;
+      contentEncoding = g_mime_content_encoding_from_string(std::string(word).c_str());
+    }
+
+    if (StartsWithNoCase(mimeType, "multipart/")) {
+      const std::string boundary = Text(parameter("boundary"));
+      if (mimeType == "multipart/digest" || boundary.empty() || depth >= kMaxSpanDepth ||
+          !IsIdentity(contentEncoding))
+        return false;
+      const auto split = SplitMultipart(span.Content, boundary, Boundaries_, span.LineEnd);
+      // Cut short, GMime's parser ends the message's parts there: what is
+      // read so far of them is all.
+      if (!split || (split->EndsAll && depth > 0)) return false;
+      Boundaries_.push_back(boundary);
+      for (const TBodyPart& part : split->Parts) {
+        const std::optional<TPartSpan> child = SplitPart(part);
+        if (!child || !Entity(*child, depth + 1, parts)) return false;
+      }
+      Boundaries_.pop_back();
+      return true;
+    }
+    if (StartsWithNoCase(mimeType, "message/") || mimeType == "application/pkcs7-mime" ||
+        mimeType == "application/x-pkcs7-mime" ||
+        contentEncoding == GMIME_CONTENT_ENCODING_UUENCODE)
+      return false;
+
+    // The file name as GMime's part gives it: the disposition's, else the type's.
+    std::string dispositionValue;
+    const char* name = nullptr;
+    TRef<GMimeContentDisposition> parsedDisposition;
+    if (disposition) {
+      parsedDisposition.reset(
+          g_mime_content_disposition_parse(Options_, std::string(*disposition).c_str()));
+      if (!parsedDisposition) return false;
+      dispositionValue = Text(g_mime_content_disposition_get_disposition(parsedDisposition.get()));
+      name = g_mime_content_disposition_get_parameter(parsedDisposition.get(), "filename");
+    }
+    if (!name) name = parameter("name");
+    parts.push_back(MakeLeaf(mimeType, Text(parameter("charset")), Text(name), dispositionValue,
+                             Decoded(contentEncoding, LeafContent(span)), true));
+    return true;
   }
-  return parsed;
+
+ private:
+  // Deeper nesting is rare enough to be left to the tree, which bounds it.
+  static constexpr int kMaxSpanDepth = 16;
+  static constexpr std::size_t kMaxTypeValue = 2000;
+
+  static std::string_view Trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+  }
+
+  static bool IsIdentity(GMimeContentEncoding encoding) {
+    return encoding == GMIME_CONTENT_ENCODING_DEFAULT || encoding == GMIME_CONTENT_ENCODING_7BIT ||
+           encoding == GMIME_CONTENT_ENCODING_8BIT || encoding == GMIME_CONTENT_ENCODING_BINARY;
+  }
+
+  // As a GMime part's content is written out: base64 and quoted-printable
+  // through GMime's decoders, the rest as it is.
+  static std::string Decoded(GMimeContentEncoding encoding, std::string_view content) {
+    if (IsIdentity(encoding)) return std::string(content);
+    GMimeEncoding state;
+    g_mime_encoding_init_decode(&state, encoding);
+    std::string out(g_mime_encoding_outlen(&state, content.size()), '\0');
+    out.resize(g_mime_encoding_flush(&state, content.data(), content.size(), out.data()));
+    return out;
+  }
+
+  GMimeParserOptions* Options_;
+  std::vector<std::string> Boundaries_;  // of the multiparts around the entity read
+};
+
+// The body read off its layout, when the spans answer for it.
+std::optional<TParsedBody> ParseSpans(const THeaderLines& headers, std::string_view body,
+                                      const std::string& fallbackCharset, const std::string& path) {
+  TPartSpan top{{}, body, 0};
+  for (const THeaderLine& line : headers) {
+    if (!StartsWithNoCase(line.Name, "Content-")) continue;
+    // GMime reads these lines again, as ParseEntity writes them: a name
+    // or value it may read otherwise than the program's header split is
+    // left to it.
+    const auto odd = [](char c) { return c == '\0' || static_cast<unsigned char>(c) >= 127; };
+    if (std::any_of(line.Name.begin(), line.Name.end(), odd) ||
+        line.Value.find('\0') != std::string::npos)
+      return std::nullopt;
+    top.Fields.push_back({line.Name, line.Value});
+  }
+  const TOptions options = ParserOptions(fallbackCharset, path);
+  TSpanReader reader(options.get());
+  std::vector<TMimePart> parts;
+  if (!reader.Entity(top, 0, parts)) return std::nullopt;
+  const std::string_view type = headers.RawValue("Content-Type");
+  return Finished(std::move(parts), StartsWithNoCase(PlainMimeType(type), "multipart/"));
 }
 
 std::string RenderEntity(const std::string& charset, const std::vector<std::string>& lines,
@@ -224,6 +420,7 @@ void EnsureGMime() {
         "Content-Transfer-Encoding: quoted-printable\r\n\r\na=3Db\r\n--b\r\nContent-Type: "
         "message/rfc822\r\n\r\n"
         "Subject: s\r\n\r\nx\r\n--b\r\nContent-Type: image/png; name=a.png\r\n"
+        "Content-Disposition: attachment; filename=a.png\r\n"
         "Content-Transfer-Encoding: base64\r\n\r\nAAAA\r\n--b--\r\n";
     const std::size_t body = headers.Parse(sample);
     const TParsedBody parsed =
@@ -238,6 +435,14 @@ void EnsureGMime() {
 
 TParsedBody ParseBody(const THeaderLines& headers, std::string_view body,
                       const std::string& fallbackCharset, const std::string& path) {
+  EnsureGMime();
+  if (std::optional<TParsedBody> parsed = ParseSpans(headers, body, fallbackCharset, path))
+    return std::move(*parsed);
+  return ParseEntity(headers, body, fallbackCharset, path);
+}
+
+TParsedBody ParseBodyTree(const THeaderLines& headers, std::string_view body,
+                          const std::string& fallbackCharset, const std::string& path) {
   EnsureGMime();
   return ParseEntity(headers, body, fallbackCharset, path);
 }
