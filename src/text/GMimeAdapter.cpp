@@ -229,21 +229,16 @@ class TSpanReader {
         return false;
       *slot = field.Value;
     }
-    TRef<GMimeContentType> contentType;
-    std::string mimeType = "text/plain";
+    TPlainField contentType{"text/plain", {}};
     if (type) {
-      // A value this long holds a boundary the spans do not take: it is
-      // not parsed twice.
-      mimeType = type->size() <= kMaxTypeValue ? PlainMimeType(*type) : std::string();
-      if (mimeType.empty()) return false;
-      contentType.reset(g_mime_content_type_parse(Options_, std::string(*type).c_str()));
-      if (!contentType) return false;
-      const std::unique_ptr<gchar, TGFree> parsed(
-          g_mime_content_type_get_mime_type(contentType.get()));
-      if (Lower(Text(parsed.get())) != mimeType) return false;
+      std::optional<TPlainField> read = ReadType(*type);
+      if (!read) return false;
+      contentType = std::move(*read);
     }
-    const auto parameter = [&](const char* name) {
-      return contentType ? g_mime_content_type_get_parameter(contentType.get(), name) : nullptr;
+    const std::string& mimeType = contentType.Main;
+    const auto parameter = [&](std::string_view name) {
+      const std::string* value = contentType.Parameter(name);
+      return value ? *value : std::string();
     };
     GMimeContentEncoding contentEncoding = GMIME_CONTENT_ENCODING_DEFAULT;
     if (encoding) {
@@ -257,7 +252,7 @@ class TSpanReader {
     }
 
     if (StartsWithNoCase(mimeType, "multipart/")) {
-      const std::string boundary = Text(parameter("boundary"));
+      const std::string boundary = parameter("boundary");
       if (mimeType == "multipart/digest" || boundary.empty() || depth >= kMaxSpanDepth ||
           !IsIdentity(contentEncoding))
         return false;
@@ -279,23 +274,47 @@ class TSpanReader {
       return false;
 
     // The file name as GMime's part gives it: the disposition's, else the type's.
-    std::string dispositionValue;
-    const char* name = nullptr;
-    TRef<GMimeContentDisposition> parsedDisposition;
-    if (disposition) {
-      parsedDisposition.reset(
-          g_mime_content_disposition_parse(Options_, std::string(*disposition).c_str()));
-      if (!parsedDisposition) return false;
-      dispositionValue = Text(g_mime_content_disposition_get_disposition(parsedDisposition.get()));
-      name = g_mime_content_disposition_get_parameter(parsedDisposition.get(), "filename");
-    }
-    if (!name) name = parameter("name");
-    parts.push_back(MakeLeaf(mimeType, Text(parameter("charset")), Text(name), dispositionValue,
+    std::optional<TPlainField> dispositionField;
+    if (disposition && !(dispositionField = ReadDisposition(*disposition))) return false;
+    const std::string* name = dispositionField ? dispositionField->Parameter("filename") : nullptr;
+    if (!name) name = contentType.Parameter("name");
+    parts.push_back(MakeLeaf(mimeType, parameter("charset"), name ? *name : std::string(),
+                             dispositionField ? dispositionField->Main : std::string(),
                              Decoded(contentEncoding, LeafContent(span)), true));
     return true;
   }
 
  private:
+  // A Content-Type value read as GMime reads it: by the plain reading, else
+  // by GMime's own parser, when that gives the type the value starts with.
+  std::optional<TPlainField> ReadType(std::string_view raw) const {
+    if (std::optional<TPlainField> plain = ReadPlainField(raw, true)) return plain;
+    // A value this long holds a boundary the spans do not take: it is not
+    // parsed twice.
+    TPlainField field{raw.size() <= kMaxTypeValue ? PlainMimeType(raw) : std::string(), {}};
+    if (field.Main.empty()) return std::nullopt;
+    const TRef<GMimeContentType> type(
+        g_mime_content_type_parse(Options_, std::string(raw).c_str()));
+    if (!type) return std::nullopt;
+    const std::unique_ptr<gchar, TGFree> parsed(g_mime_content_type_get_mime_type(type.get()));
+    if (Lower(Text(parsed.get())) != field.Main) return std::nullopt;
+    for (const char* name : {"charset", "name", "boundary"})
+      if (const char* value = g_mime_content_type_get_parameter(type.get(), name))
+        field.Parameters.emplace_back(name, value);
+    return field;
+  }
+
+  std::optional<TPlainField> ReadDisposition(std::string_view raw) const {
+    if (std::optional<TPlainField> plain = ReadPlainField(raw, false)) return plain;
+    const TRef<GMimeContentDisposition> disposition(
+        g_mime_content_disposition_parse(Options_, std::string(raw).c_str()));
+    if (!disposition) return std::nullopt;
+    TPlainField field{Text(g_mime_content_disposition_get_disposition(disposition.get())), {}};
+    if (const char* name = g_mime_content_disposition_get_parameter(disposition.get(), "filename"))
+      field.Parameters.emplace_back("filename", name);
+    return field;
+  }
+
   // Deeper nesting is rare enough to be left to the tree, which bounds it.
   static constexpr int kMaxSpanDepth = 16;
   static constexpr std::size_t kMaxTypeValue = 2000;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace quenby {
 namespace {
@@ -32,6 +33,30 @@ TBoundaryLine BoundaryLine(std::string_view line, std::string_view boundary) {
 
 bool IsFieldNameChar(char c) {
   return c > ' ' && c < 127 && c != ':';
+}
+
+// RFC 2045's token characters, without '*' (RFC 2231's parameter forms).
+bool IsTokenChar(char c) {
+  return c > ' ' && c < 127 && std::strchr("()<>@,;:\\\"/[]?=*", c) == nullptr;
+}
+
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+// Reads the characters of a kind at value[at...], moving at past them.
+template <class F>
+std::string_view Take(std::string_view value, std::size_t& at, F&& kind) {
+  const std::size_t start = at;
+  while (at < value.size() && kind(value[at])) ++at;
+  return value.substr(start, at - start);
+}
+
+void SkipLwsp(std::string_view value, std::size_t& at) {
+  (void)Take(value, at, IsLwsp);
 }
 
 }  // namespace
@@ -114,6 +139,55 @@ std::optional<TPartSpan> SplitPart(const TBodyPart& part) {
     }
     valueEnd = line.data() + line.size();
     pos = lf + 1;
+  }
+}
+
+const std::string* TPlainField::Parameter(std::string_view name) const {
+  for (const auto& [key, value] : Parameters)
+    if (key == name) return &value;
+  return nullptr;
+}
+
+std::optional<TPlainField> ReadPlainField(std::string_view value, bool type) {
+  TPlainField field;
+  std::size_t at = 0;
+  SkipLwsp(value, at);
+  std::string main(Take(value, at, IsTokenChar));
+  if (type) {
+    if (main.empty() || at == value.size() || value[at] != '/') return std::nullopt;
+    ++at;
+    const std::string_view subtype = Take(value, at, IsTokenChar);
+    if (subtype.empty()) return std::nullopt;
+    main.append("/").append(subtype);
+  }
+  if (main.empty()) return std::nullopt;
+  field.Main = LowerAscii(main);
+  for (;;) {
+    SkipLwsp(value, at);
+    if (at == value.size()) return field;
+    if (value[at] != ';') return std::nullopt;
+    ++at;
+    SkipLwsp(value, at);
+    if (at == value.size()) return field;  // a trailing ";"
+    std::string name = LowerAscii(Take(value, at, IsTokenChar));
+    SkipLwsp(value, at);
+    if (name.empty() || at == value.size() || value[at] != '=' || field.Parameter(name))
+      return std::nullopt;
+    ++at;
+    SkipLwsp(value, at);
+    std::string_view text;
+    if (at < value.size() && value[at] == '"') {
+      ++at;
+      text =
+          Take(value, at, [](char c) { return c != '"' && c != '\\' && c != '\r' && c != '\n'; });
+      if (at == value.size() || value[at] != '"') return std::nullopt;
+      ++at;
+    } else {
+      text = Take(value, at, IsTokenChar);
+      if (text.empty()) return std::nullopt;
+    }
+    if (text.find("=?") != std::string_view::npos) return std::nullopt;  // GMime decodes these
+    field.Parameters.emplace_back(std::move(name), std::string(text));
   }
 }
 

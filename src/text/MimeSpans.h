@@ -25,6 +25,20 @@ struct TPartSpan {
   std::size_t LineEnd = 0;   // of Content's end, the boundary line's
 };
 
+// A Content-Type or Content-Disposition value in its plainest form: the
+// main value, then parameters each a token or a quoted string without
+// escapes or encoded words, no name twice, nothing else. GMime's field
+// parsers read such a value the same; anything else gets no answer.
+struct TPlainField {
+  std::string Main;  // lower case: "type/subtype", or the disposition
+  std::vector<std::pair<std::string, std::string>> Parameters;  // names in lower case
+
+  // The parameter's value; null when there is none.
+  const std::string* Parameter(std::string_view name) const;
+};
+// type: the main value is "type/subtype".
+std::optional<TPlainField> ReadPlainField(std::string_view value, bool type);
+
 // A part's content without the line end that the boundary line after it
 // takes; a nested multipart's own boundary lines are read in Content.
 std::string_view LeafContent(const TPartSpan& span);

@@ -62,6 +62,24 @@ TEST(MimeSpans, SplitsALayoutAtItsBoundaryLines) {
   }
 }
 
+TEST(MimeSpans, ReadsOnlyPlainFieldValues) {
+  const auto read = [](std::string_view value, bool type) {
+    const std::optional<TPlainField> field = ReadPlainField(value, type);
+    if (!field) return std::string("none");
+    std::string text = field->Main;
+    for (const auto& [name, parameter] : field->Parameters) text += " " + name + "=" + parameter;
+    return text;
+  };
+  EXPECT_EQ(read(" Text/HTML ;\r\n\tCharset = \"UTF-8\"; name=a.b;", true),
+            "text/html charset=UTF-8 name=a.b");
+  EXPECT_EQ(read("Attachment; filename=\"a;b c.pdf\"", false), "attachment filename=a;b c.pdf");
+  for (const char* odd :
+       {"text", "text/", "text/plain x", "text/plain; a", "text/plain; a=", "text/plain; a=b c",
+        "text/plain; a=\"b", "text/plain; a=\"b\\\"c\"", "text/plain; a*=b",
+        "text/plain; a=\"=?utf-8?Q?x?=\"", "text/plain; a=1; A=2", "text/plain (comment)"})
+    EXPECT_EQ(read(odd, true), "none") << odd;
+}
+
 TEST(MimeSpans, AnswersForNoOddLayout) {
   const std::pair<std::string, const char*> odd[] = {
       {"--b\r\nA: 1\r\n--b--\r\n", "b"},                  // fields without their empty line
@@ -99,6 +117,18 @@ TEST(MimeSpans, MultipartBodiesReadAsTheTreeReadsThem) {
       "Content-Type: text/plain; name=\"\xcf\xf0\xe8.txt\"\r\n\r\nx\r\n",
       "Content-Type: text/plain\r\nContent-Disposition: attachment; filename=\"\"\r\n\r\nx\r\n",
       "Content-Type: text/plain\r\nContent-Disposition: ATTACHMENT\r\n\r\nx\r\n",
+      // Parameters, plain and not.
+      "Content-Type: TEXT/Plain ; CHARSET = \"Windows-1251\" ;\r\n\r\nx\r\n",
+      "Content-Type: text/plain; charset=us-ascii; charset=utf-8\r\n\r\nx\r\n",
+      "Content-Type: application/octet-stream; name=file.bin; x-mac-type=\"0\"\r\n"
+      "Content-Disposition: Attachment; FileName=\"a;b.bin\"; size=12\r\n\r\nx\r\n",
+      "Content-Type: text/plain; name=a=b.txt\r\n\r\nx\r\n",
+      "Content-Type: text/plain; name=\"a\\\"b.txt\"\r\n\r\nx\r\n",
+      "Content-Type: text/plain;\r\n\tname=\"report\r\n final.txt\"\r\n\r\nx\r\n",
+      "Content-Type: text/plain; name*0=\"long\"; name*1=\"name.txt\"\r\n\r\nx\r\n",
+      "Content-Type: text/plain; =x\r\n\r\nx\r\n",
+      "Content-Type: multipart/alternative; boundary=\"----=_Part_1\"\r\n\r\n------=_Part_1\r\n"
+      "\r\nplain\r\n------=_Part_1--\r\n",
       "\r\nno fields at all\r\n",
       "Content-Type: text/plain\r\n\r\n",
       "Content-Type: message/rfc822\r\n\r\nSubject: in\r\n\r\nbody\r\n",
