@@ -117,6 +117,7 @@ TEST(MimeSpans, MultipartBodiesReadAsTheTreeReadsThem) {
       "Content-Type: text/plain; name=\"\xcf\xf0\xe8.txt\"\r\n\r\nx\r\n",
       "Content-Type: text/plain\r\nContent-Disposition: attachment; filename=\"\"\r\n\r\nx\r\n",
       "Content-Type: text/plain\r\nContent-Disposition: ATTACHMENT\r\n\r\nx\r\n",
+      "X-(odd)!#: z\r\nContent-Type: text/html\r\nX-\xe9: 8-bit name\r\n\r\nx\r\n",
       // Parameters, plain and not.
       "Content-Type: TEXT/Plain ; CHARSET = \"Windows-1251\" ;\r\n\r\nx\r\n",
       "Content-Type: text/plain; charset=us-ascii; charset=utf-8\r\n\r\nx\r\n",
@@ -189,8 +190,8 @@ TEST(MimeSpans, LongLinesReadAsTheTreeReadsThem) {
       const std::string line(length, 'x');
       const std::string message =
           "Subject: s\r\nContent-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n--" +
-          boundary + "\r\nContent-Type: text/plain\r\n\r\nshort\r\n" + line + "\r\n--" + boundary +
-          "\r\n\r\n" + line + "\r\n--" + boundary + "--\r\n";
+          boundary + "\r\nContent-Type: text/plain\r\nX-Long: " + line + "\r\n\r\nshort\r\n" +
+          line + "\r\n--" + boundary + "\r\n\r\n" + line + "\r\n--" + boundary + "--\r\n";
       SCOPED_TRACE(std::to_string(length) + " " + std::to_string(boundary.size()));
       EXPECT_EQ(Reading(message), GMimeReading(message));
     }
