@@ -133,16 +133,6 @@ void Flatten(GMimeObject* object, std::vector<TMimePart>& parts, const std::stri
   parts.push_back(Leaf(object, path));
 }
 
-using TOptions = std::unique_ptr<GMimeParserOptions, TFreeOptions>;
-
-TOptions ParserOptions(const std::string& fallbackCharset, const std::string& path) {
-  TOptions options(g_mime_parser_options_new());
-  if (!options) Fail(path, "out of memory for a message");
-  const char* fallback[] = {"utf-8", fallbackCharset.c_str(), nullptr};
-  g_mime_parser_options_set_fallback_charsets(options.get(), fallback);
-  return options;
-}
-
 // A single text entity is the message's own body, not a part.
 TParsedBody Finished(std::vector<TMimePart> parts, bool multipart) {
   TParsedBody parsed;
@@ -168,8 +158,10 @@ TParsedBody ParseEntity(const THeaderLines& headers, std::string_view body,
   TRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(entity.data(), entity.size()));
   if (!stream) Fail(path, "out of memory for a message");
   TRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-  if (!parser) Fail(path, "out of memory for a message");
-  const TOptions options = ParserOptions(fallbackCharset, path);
+  std::unique_ptr<GMimeParserOptions, TFreeOptions> options(g_mime_parser_options_new());
+  if (!parser || !options) Fail(path, "out of memory for a message");
+  const char* fallback[] = {"utf-8", fallbackCharset.c_str(), nullptr};
+  g_mime_parser_options_set_fallback_charsets(options.get(), fallback);
   TRef<GMimeObject> top(g_mime_parser_construct_part(parser.get(), options.get()));
   if (!top) Fail(path, "no MIME entity in the message");
 
@@ -178,39 +170,15 @@ TParsedBody ParseEntity(const THeaderLines& headers, std::string_view body,
   return Finished(std::move(parts), GMIME_IS_MULTIPART(top.get()));
 }
 
-// "type/subtype" in lower case when a Content-Type value starts with plain
-// tokens and then ends or goes on with its parameters; empty otherwise.
-std::string PlainMimeType(std::string_view value) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  const auto token = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '+' || c == '.' || c == '_';
-  };
-  std::size_t at = 0;
-  while (at < value.size() && blank(value[at])) ++at;
-  const std::size_t start = at;
-  while (at < value.size() && token(value[at])) ++at;
-  if (at == start || at == value.size() || value[at] != '/') return {};
-  const std::size_t subtype = ++at;
-  while (at < value.size() && token(value[at])) ++at;
-  if (at == subtype) return {};
-  const std::size_t end = at;
-  while (at < value.size() && blank(value[at])) ++at;
-  if (at < value.size() && value[at] != ';') return {};
-  return Lower(std::string(value.substr(start, end - start)));
-}
-
 // A body read part by part off its raw layout (MimeSpans), each part's
-// fields read by GMime's own field parsers and its content by GMime's own
+// plain field values read directly and its content decoded by GMime's own
 // decoders: the parts GMime's parser and object tree give, without building
 // the tree, which costs far more than the reading. False leaves the body
-// to the tree: a layout the spans do not answer for, or a part whose
-// reading in the tree is more than its fields and content (an embedded
-// message, a digest's parts, uuencoded data).
+// to the tree: a layout or field value the spans do not answer for, or a
+// part whose reading in the tree is more than its fields and content (an
+// embedded message, a digest's parts, uuencoded data).
 class TSpanReader {
  public:
-  explicit TSpanReader(GMimeParserOptions* options) : Options_(options) {}
-
   bool Entity(const TPartSpan& span, int depth, std::vector<TMimePart>& parts) {
     std::optional<std::string_view> type, disposition, encoding;
     for (const TSpanField& field : span.Fields) {
@@ -231,7 +199,9 @@ class TSpanReader {
     }
     TPlainField contentType{"text/plain", {}};
     if (type) {
-      std::optional<TPlainField> read = ReadType(*type);
+      // A value this long holds a boundary the spans do not take.
+      std::optional<TPlainField> read =
+          type->size() <= kMaxTypeValue ? ReadPlainField(*type, true) : std::nullopt;
       if (!read) return false;
       contentType = std::move(*read);
     }
@@ -257,11 +227,9 @@ class TSpanReader {
           !IsIdentity(contentEncoding))
         return false;
       const auto split = SplitMultipart(span.Content, boundary, Boundaries_, span.LineEnd);
-      // Cut short, GMime's parser ends the message's parts there: what is
-      // read so far of them is all.
-      if (!split || (split->EndsAll && depth > 0)) return false;
+      if (!split) return false;
       Boundaries_.push_back(boundary);
-      for (const TBodyPart& part : split->Parts) {
+      for (const TBodyPart& part : *split) {
         const std::optional<TPartSpan> child = SplitPart(part);
         if (!child || !Entity(*child, depth + 1, parts)) return false;
       }
@@ -275,7 +243,7 @@ class TSpanReader {
 
     // The file name as GMime's part gives it: the disposition's, else the type's.
     std::optional<TPlainField> dispositionField;
-    if (disposition && !(dispositionField = ReadDisposition(*disposition))) return false;
+    if (disposition && !(dispositionField = ReadPlainField(*disposition, false))) return false;
     const std::string* name = dispositionField ? dispositionField->Parameter("filename") : nullptr;
     if (!name) name = contentType.Parameter("name");
     parts.push_back(MakeLeaf(mimeType, parameter("charset"), name ? *name : std::string(),
@@ -285,36 +253,6 @@ class TSpanReader {
   }
 
  private:
-  // A Content-Type value read as GMime reads it: by the plain reading, else
-  // by GMime's own parser, when that gives the type the value starts with.
-  std::optional<TPlainField> ReadType(std::string_view raw) const {
-    if (std::optional<TPlainField> plain = ReadPlainField(raw, true)) return plain;
-    // A value this long holds a boundary the spans do not take: it is not
-    // parsed twice.
-    TPlainField field{raw.size() <= kMaxTypeValue ? PlainMimeType(raw) : std::string(), {}};
-    if (field.Main.empty()) return std::nullopt;
-    const TRef<GMimeContentType> type(
-        g_mime_content_type_parse(Options_, std::string(raw).c_str()));
-    if (!type) return std::nullopt;
-    const std::unique_ptr<gchar, TGFree> parsed(g_mime_content_type_get_mime_type(type.get()));
-    if (Lower(Text(parsed.get())) != field.Main) return std::nullopt;
-    for (const char* name : {"charset", "name", "boundary"})
-      if (const char* value = g_mime_content_type_get_parameter(type.get(), name))
-        field.Parameters.emplace_back(name, value);
-    return field;
-  }
-
-  std::optional<TPlainField> ReadDisposition(std::string_view raw) const {
-    if (std::optional<TPlainField> plain = ReadPlainField(raw, false)) return plain;
-    const TRef<GMimeContentDisposition> disposition(
-        g_mime_content_disposition_parse(Options_, std::string(raw).c_str()));
-    if (!disposition) return std::nullopt;
-    TPlainField field{Text(g_mime_content_disposition_get_disposition(disposition.get())), {}};
-    if (const char* name = g_mime_content_disposition_get_parameter(disposition.get(), "filename"))
-      field.Parameters.emplace_back("filename", name);
-    return field;
-  }
-
   // Deeper nesting is rare enough to be left to the tree, which bounds it.
   static constexpr int kMaxSpanDepth = 16;
   static constexpr std::size_t kMaxTypeValue = 2000;
@@ -342,13 +280,11 @@ class TSpanReader {
     return out;
   }
 
-  GMimeParserOptions* Options_;
   std::vector<std::string> Boundaries_;  // of the multiparts around the entity read
 };
 
 // The body read off its layout, when the spans answer for it.
-std::optional<TParsedBody> ParseSpans(const THeaderLines& headers, std::string_view body,
-                                      const std::string& fallbackCharset, const std::string& path) {
+std::optional<TParsedBody> ParseSpans(const THeaderLines& headers, std::string_view body) {
   TPartSpan top{{}, body, 0};
   for (const THeaderLine& line : headers) {
     if (!StartsWithNoCase(line.Name, "Content-")) continue;
@@ -361,12 +297,11 @@ std::optional<TParsedBody> ParseSpans(const THeaderLines& headers, std::string_v
       return std::nullopt;
     top.Fields.push_back({line.Name, line.Value});
   }
-  const TOptions options = ParserOptions(fallbackCharset, path);
-  TSpanReader reader(options.get());
+  TSpanReader reader;
   std::vector<TMimePart> parts;
   if (!reader.Entity(top, 0, parts)) return std::nullopt;
-  const std::string_view type = headers.RawValue("Content-Type");
-  return Finished(std::move(parts), StartsWithNoCase(PlainMimeType(type), "multipart/"));
+  const std::optional<TPlainField> type = ReadPlainField(headers.RawValue("Content-Type"), true);
+  return Finished(std::move(parts), type && StartsWithNoCase(type->Main, "multipart/"));
 }
 
 std::string RenderEntity(const std::string& charset, const std::vector<std::string>& lines,
@@ -439,7 +374,6 @@ void EnsureGMime() {
         "Content-Transfer-Encoding: quoted-printable\r\n\r\na=3Db\r\n--b\r\nContent-Type: "
         "message/rfc822\r\n\r\n"
         "Subject: s\r\n\r\nx\r\n--b\r\nContent-Type: image/png; name=a.png\r\n"
-        "Content-Disposition: attachment; filename=a.png\r\n"
         "Content-Transfer-Encoding: base64\r\n\r\nAAAA\r\n--b--\r\n";
     const std::size_t body = headers.Parse(sample);
     const TParsedBody parsed =
@@ -455,8 +389,7 @@ void EnsureGMime() {
 TParsedBody ParseBody(const THeaderLines& headers, std::string_view body,
                       const std::string& fallbackCharset, const std::string& path) {
   EnsureGMime();
-  if (std::optional<TParsedBody> parsed = ParseSpans(headers, body, fallbackCharset, path))
-    return std::move(*parsed);
+  if (std::optional<TParsedBody> parsed = ParseSpans(headers, body)) return std::move(*parsed);
   return ParseEntity(headers, body, fallbackCharset, path);
 }
 

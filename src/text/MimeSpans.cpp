@@ -61,9 +61,10 @@ void SkipLwsp(std::string_view value, std::size_t& at) {
 
 }  // namespace
 
-std::optional<TMultipartSplit> SplitMultipart(std::string_view body, std::string_view boundary,
-                                              const std::vector<std::string>& outer,
-                                              std::size_t endLineEnd) {
+std::optional<std::vector<TBodyPart>> SplitMultipart(std::string_view body,
+                                                     std::string_view boundary,
+                                                     const std::vector<std::string>& outer,
+                                                     std::size_t endLineEnd) {
   // GMime scans through a buffer of a few kilobytes, which a boundary line
   // far beyond the standard's 70 characters may not fit.
   if (boundary.size() > kMaxBoundary) return std::nullopt;
@@ -71,7 +72,7 @@ std::optional<TMultipartSplit> SplitMultipart(std::string_view body, std::string
   // outermost: the order matters only when one boundary begins another.
   for (const std::string& other : outer)
     if (other.starts_with(boundary) || boundary.starts_with(other)) return std::nullopt;
-  TMultipartSplit split;
+  std::vector<TBodyPart> split;
   bool open = false;
   std::size_t partStart = 0;
   for (std::size_t pos = 0; pos < body.size();) {
@@ -85,14 +86,14 @@ std::optional<TMultipartSplit> SplitMultipart(std::string_view body, std::string
       pos = next;
       continue;
     }
-    if (open && pos == partStart) {
-      split.EndsAll = kind == TBoundaryLine::Open;
-      return split;
-    }
+    // A closing line right after an opening one ends the parts; an
+    // opening one there GMime's parser reads in ways of its own.
+    if (open && pos == partStart)
+      return kind == TBoundaryLine::Close ? std::optional(split) : std::nullopt;
     // The line end before the boundary line is the boundary's; GMime
     // takes as many bytes as the boundary line's own line end has.
     const std::size_t lineEnd = end > pos && body[end - 1] == '\r' ? 2 : 1;
-    if (open) split.Parts.push_back({body.substr(partStart, pos - partStart), lineEnd});
+    if (open) split.push_back({body.substr(partStart, pos - partStart), lineEnd});
     if (kind == TBoundaryLine::Close) return split;
     open = true;
     partStart = pos = next;
@@ -101,7 +102,7 @@ std::optional<TMultipartSplit> SplitMultipart(std::string_view body, std::string
     // An empty last part is no part at the message's end; before an outer
     // boundary line, GMime's parser may end every multipart there.
     if (partStart < body.size())
-      split.Parts.push_back({body.substr(partStart), endLineEnd});
+      split.push_back({body.substr(partStart), endLineEnd});
     else if (endLineEnd != 0)
       return std::nullopt;
   }

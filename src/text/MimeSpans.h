@@ -50,23 +50,16 @@ struct TBodyPart {
   std::size_t LineEnd = 1;
 };
 
-struct TMultipartSplit {
-  std::vector<TBodyPart> Parts;
-  // A part empty up to an opening boundary line: GMime's parser takes the
-  // line where the part's header should be for the end of this multipart
-  // and of every one around it.
-  bool EndsAll = false;
-};
-
 // The parts of a multipart body between its boundary lines, read as GMime's
 // parser reads them: none before the first opening line, none after the
 // closing one, and when it never closes, the last runs to the body's end
 // and loses endLineEnd bytes there (the line end the boundary line after
 // the body takes; 0 at the message's end). outer are the boundaries of the
 // multiparts around it.
-std::optional<TMultipartSplit> SplitMultipart(std::string_view body, std::string_view boundary,
-                                              const std::vector<std::string>& outer,
-                                              std::size_t endLineEnd);
+std::optional<std::vector<TBodyPart>> SplitMultipart(std::string_view body,
+                                                     std::string_view boundary,
+                                                     const std::vector<std::string>& outer,
+                                                     std::size_t endLineEnd);
 
 // A part's header block, which must end with an empty line, and what follows
 // it.

@@ -21,7 +21,7 @@ std::vector<std::string> Contents(std::string_view body, std::string_view bounda
   std::vector<std::string> contents;
   const auto split = SplitMultipart(body, boundary, outer, endLineEnd);
   if (!split) return {"none"};
-  for (const TBodyPart& part : split->Parts) {
+  for (const TBodyPart& part : *split) {
     const std::optional<TPartSpan> span = SplitPart(part);
     if (!span) return {"none"};
     std::string text;
@@ -29,7 +29,6 @@ std::vector<std::string> Contents(std::string_view body, std::string_view bounda
       text.append(field.Name).append("=").append(field.Value).append(";");
     contents.push_back(text + "|" + std::string(LeafContent(*span)));
   }
-  if (split->EndsAll) contents.push_back("ends all");
   return contents;
 }
 
@@ -54,7 +53,6 @@ TEST(MimeSpans, SplitsALayoutAtItsBoundaryLines) {
       {"no boundary line at all\r\n", 0, {}},
       {"--b--\r\n--b\r\n\r\nx\r\n--b--\r\n", 0, {}},
       {"--b\r\n--b--\r\n", 0, {}},
-      {"--b\r\n\r\nx\r\n--b\r\n--b\r\n\r\ny\r\n--b--\r\n", 0, {"|x", "ends all"}},
   };
   for (const auto& [body, endLineEnd, expected] : cases) {
     SCOPED_TRACE(body);
@@ -92,7 +90,8 @@ TEST(MimeSpans, AnswersForNoOddLayout) {
     SCOPED_TRACE(body);
     EXPECT_EQ(Contents(body, boundary), TContents{"none"});
   }
-  // An empty last part before an outer boundary line.
+  // An empty part before an opening line, or last before an outer boundary line.
+  EXPECT_EQ(Contents("--b\r\n\r\nx\r\n--b\r\n--b\r\n\r\ny\r\n--b--\r\n", "b"), TContents{"none"});
   EXPECT_EQ(Contents("--b\r\n", "b", {}, 2), TContents{"none"});
   // A boundary that begins another one's: GMime's order of trying them decides.
   EXPECT_EQ(Contents("--bc\r\n\r\nx\r\n--bc--\r\n", "bc", {"b"}), TContents{"none"});
@@ -194,6 +193,53 @@ TEST(MimeSpans, LongLinesReadAsTheTreeReadsThem) {
           line + "\r\n--" + boundary + "\r\n\r\n" + line + "\r\n--" + boundary + "--\r\n";
       SCOPED_TRACE(std::to_string(length) + " " + std::to_string(boundary.size()));
       EXPECT_EQ(Reading(message), GMimeReading(message));
+    }
+}
+
+// Crafted layouts changed at random in the places that matter: line ends,
+// boundary lines, field syntax. A fixed seed keeps every run the same.
+TEST(MimeSpans, MutatedLayoutsReadAsTheTreeReadsThem) {
+  std::string crlf =
+      "Subject: s\r\nContent-Type: multipart/mixed; boundary=\"b1\"\r\n\r\npre\r\n--b1\r\n"
+      "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n"
+      "\r\nq=C3=A9 soft=\r\nend\r\n--b1\r\nContent-Type: multipart/alternative; boundary=in\r\n"
+      "\r\n--in\r\nContent-Type: text/html\r\n\r\n<b>x</b>\r\n--in--\r\n--b1\r\n"
+      "Content-Type: image/png; name=\"a.png\"\r\nContent-Disposition: attachment; filename=b.png"
+      "\r\nContent-Transfer-Encoding: base64\r\n\r\niVBORw0KGgo=\r\n--b1--\r\nepilogue\r\n";
+  std::string lf = crlf;
+  std::erase(lf, '\r');
+  const char* pieces[] = {"\r\n",       "\n",
+                          "\r",         "--b1",
+                          "--b1--",     "--in",
+                          "--in--",     " ",
+                          "\t",         ";",
+                          "\"",         "=",
+                          ":",          "Content-Type: ",
+                          "text/plain", "message/rfc822",
+                          "base64",     "=?utf-8?Q?x?=",
+                          "\xe9",       "*",
+                          "\\",         "(c)",
+                          "--",         "x-uuencode"};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::size_t bound) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % bound;
+  };
+  for (const std::string& base : {crlf, lf})
+    for (int round = 0; round < 3000; ++round) {
+      std::string message = base;
+      for (std::size_t edits = 1 + next(3); edits > 0; --edits) {
+        const std::size_t at = 12 + next(message.size() - 12);  // past the "Subject: s" line
+        const std::size_t kind = next(3);
+        if (kind == 0)
+          message.erase(at, 1 + next(4));
+        else if (kind == 1)
+          message.insert(at, pieces[next(std::size(pieces))]);
+        else
+          message.insert(at, message.substr(next(message.size()), next(40)));
+      }
+      SCOPED_TRACE(message);
+      ASSERT_EQ(Reading(message), GMimeReading(message));
     }
 }
 
