@@ -187,7 +187,10 @@ std::optional<TPlainField> ReadPlainField(std::string_view value, bool type) {
       text = Take(value, at, IsTokenChar);
       if (text.empty()) return std::nullopt;
     }
-    if (text.find("=?") != std::string_view::npos) return std::nullopt;  // GMime decodes these
+    // What may hold an encoded word, which GMime decodes.
+    if (const std::size_t open = text.find("=?");
+        open != std::string_view::npos && text.find("?=", open + 2) != std::string_view::npos)
+      return std::nullopt;
     field.Parameters.emplace_back(std::move(name), std::string(text));
   }
 }

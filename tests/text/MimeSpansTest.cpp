@@ -127,6 +127,8 @@ TEST(MimeSpans, MultipartBodiesReadAsTheTreeReadsThem) {
       "Content-Type: text/plain;\r\n\tname=\"report\r\n final.txt\"\r\n\r\nx\r\n",
       "Content-Type: text/plain; name*0=\"long\"; name*1=\"name.txt\"\r\n\r\nx\r\n",
       "Content-Type: text/plain; =x\r\n\r\nx\r\n",
+      "Content-Type: text/plain; name=\"a=?b  c?.txt\"\r\n\r\nx\r\n",
+      "Content-Type: text/plain; name=\"a=?b?q?c?=\"\r\n\r\nx\r\n",
       "Content-Type: multipart/alternative; boundary=\"----=_Part_1\"\r\n\r\n------=_Part_1\r\n"
       "\r\nplain\r\n------=_Part_1--\r\n",
       "\r\nno fields at all\r\n",
