@@ -3,17 +3,11 @@
 // exactly what the tree reads, and an odd layout goes to the tree.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "TreeReading.h"
 #include "text/MimeSpans.h"
 
 namespace quenby {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::vector<std::string> Contents(std::string_view body, std::string_view boundary,
                                   const std::vector<std::string>& outer = {},
@@ -266,18 +260,7 @@ TEST(MimeSpans, SinglePartBodiesReadAsTheTreeReadsThem) {
 }
 
 TEST(MimeSpans, TestMessagesReadAsTheTreeReadsThem) {
-  int read = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(QUENBY_TEST_DATA)) {
-    if (!entry.is_regular_file() || entry.file_size() == 0 || entry.file_size() > 1024 * 1024)
-      continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    SCOPED_TRACE(entry.path().string());
-    EXPECT_EQ(Reading(bytes.str()), GMimeReading(bytes.str()));
-    ++read;
-  }
-  EXPECT_GT(read, 0);
+  EXPECT_GT(ReadFilesAsTheTree(QUENBY_TEST_DATA, 1024 * 1024), 0);
 }
 
 }  // namespace

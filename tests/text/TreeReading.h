@@ -3,6 +3,11 @@
 // reads it, each written out as text (or the error), for tests that hold
 // the reader's shortcuts to the tree.
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +57,23 @@ inline std::string Reading(std::string_view bytes) {
     return std::string("error ") + e.what();
   }
   return Described(message.BodyLines(), message.Parts());
+}
+
+// Holds the reader to the tree on every file under folder of at most
+// maxBytes (empty ones left out); returns how many were read.
+inline int ReadFilesAsTheTree(const std::filesystem::path& folder, std::uintmax_t maxBytes) {
+  int read = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file() || entry.file_size() == 0 || entry.file_size() > maxBytes)
+      continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    SCOPED_TRACE(entry.path().string());
+    EXPECT_EQ(Reading(bytes.str()), GMimeReading(bytes.str()));
+    ++read;
+  }
+  return read;
 }
 
 }  // namespace quenby

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "TreeReading.h"
 
@@ -44,18 +42,8 @@ TEST(VerbatimBody, CorpusMessagesReadAsGMimeReadsThem) {
   const fs::path corpus = QUENBY_CORPUS;
   if (!fs::exists(corpus / "eml")) GTEST_SKIP() << "no corpus at " << corpus;
   int read = 0;
-  for (const char* folder : {"eml", "mbox", "cyrillic"}) {
-    if (!fs::exists(corpus / folder)) continue;
-    for (const auto& entry : fs::recursive_directory_iterator(corpus / folder)) {
-      if (!entry.is_regular_file() || entry.file_size() > 4 * 1024 * 1024) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::stringstream bytes;
-      bytes << in.rdbuf();
-      SCOPED_TRACE(entry.path().string());
-      EXPECT_EQ(Reading(bytes.str()), GMimeReading(bytes.str()));
-      ++read;
-    }
-  }
+  for (const char* folder : {"eml", "mbox", "cyrillic"})
+    if (fs::exists(corpus / folder)) read += ReadFilesAsTheTree(corpus / folder, 4 * 1024 * 1024);
   EXPECT_GT(read, 0);
 }
 
