@@ -125,8 +125,11 @@ BENCHMARK(BM_ResortBySubjectUnkeyed)->Arg(100000)->Unit(benchmark::kMillisecond)
 
 // A load: each new message gets its key (the loader does that in
 // FillFromMessage, before the lock) and joins the list, in merged batches
-// as loaders add, or one at a time at its sorted place as a drop adds.
-void LoadSorted(benchmark::State& state, TMessageSort sort, bool batched) {
+// as loaders add, or one at a time at its sorted place as a drop adds. A
+// chronological load is a mailbox read in the date order it was written:
+// every batch lands at the list's end.
+void LoadSorted(benchmark::State& state, TMessageSort sort, bool batched,
+                bool chronological = false) {
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     TMesgItems items;
@@ -134,6 +137,7 @@ void LoadSorted(benchmark::State& state, TMessageSort sort, bool batched) {
     std::mt19937 rng(11);
     for (int i = 0; i < n; ++i) {
       std::unique_ptr<TMesgItem> item(NewItem(items, rng));
+      if (chronological) item->DateSent = 36000 + i / 1000.0;
       item->UpdateSubjectKey();
       if (batched)
         items.AddLoaded(std::move(item));
@@ -163,6 +167,14 @@ void BM_LoadSortedByDateSent(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSortedByDateSent)
     ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+void BM_LoadChronologicalByDateSent(benchmark::State& state) {
+  LoadSorted(state, msDateSent, true, true);
+}
+BENCHMARK(BM_LoadChronologicalByDateSent)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);

@@ -48,6 +48,7 @@ int RunSearch(const TCommandLine& line, TPrinter& printer) {
     }
   }
   loader.join();
+  watch.Mesgs.Drain();  // an update that ended early has not raised the load's error
   // What reading the messages' texts skipped is lost to the search too.
   store->Report(line, printer);
   const std::unordered_set<std::string> keys(found.begin(), found.end());

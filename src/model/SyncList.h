@@ -218,7 +218,7 @@ class TSyncItem : public TObject {
  public:
   explicit TSyncItem(TSyncObjList* owner);  // raises on a nil owner
 
-  inline TSyncObjList* Owner() const;  // nil once the list is being destroyed
+  inline TSyncObjList* Owner() const;  // nil once the base list's destructor runs
   std::int32_t RefCount() const { return RefCount_.load(); }
   bool Deleted() const { return Deleted_; }
 

@@ -46,8 +46,11 @@ class TWatchedItems : public TBase {
   TLoadedMesgs* Loaded = nullptr;
 
   void MergeBatch(std::vector<TObject*>& batch) override {
-    if (Loaded) Loaded->Add(batch);
+    if (!Loaded) return TBase::MergeBatch(batch);
+    TWriteLock write(this->Lock());
+    const std::vector<TObject*> read = batch;  // the merge orders batch as the list
     TBase::MergeBatch(batch);
+    Loaded->Add(read);  // once the list owns them: a failed merge frees them
   }
 };
 

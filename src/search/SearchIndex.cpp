@@ -366,11 +366,10 @@ void TSearchIndex::CheckDecoding() {
 TIndexUpdate TSearchIndex::Update(TMesgItems& items, const TIndexProgress& progress) {
   TLoadedMesgs all;
   AddWhole(items, all);
-  return Update(items, all, progress);
+  return Update(all, progress);
 }
 
-TIndexUpdate TSearchIndex::Update(TMesgItems& items, TLoadedMesgs& loaded,
-                                  const TIndexProgress& progress) {
+TIndexUpdate TSearchIndex::Update(TLoadedMesgs& loaded, const TIndexProgress& progress) {
   CheckDecoding();
   std::unordered_map<std::string, TStored> stored;
   {
@@ -400,7 +399,8 @@ TIndexUpdate TSearchIndex::Update(TMesgItems& items, TLoadedMesgs& loaded,
     if (arrived.empty()) break;
     std::vector<TEntry> entries;
     {
-      TReadLock read(items.Lock());
+      // Through the items: a load that failed has freed its collection.
+      TReadLock read(arrived.front()->Lock());
       for (TItemRef<TMesgItem>& item : arrived) {
         TMesgIdentity identity = MesgIdentity(*item.get());
         if (!seen.insert(identity.Key).second) continue;
@@ -468,7 +468,7 @@ std::vector<std::string> TSearchIndex::UpdateAndFind(TMesgItems& items, TLoadedM
       if (retried)
         Update(items, progress);
       else
-        Update(items, loaded, progress);
+        Update(loaded, progress);
       return Find(query);
     } catch (const ESqliteError& e) {
       if (!e.Damaged() || retried)

@@ -63,11 +63,11 @@ class TSearchIndex {
   // of the collection: fields are read under its read lock, message texts
   // outside it.
   TIndexUpdate Update(TMesgItems& items, const TIndexProgress& progress = {});
-  // The same beside the load of items, which hands its batches to loaded:
-  // messages are read as they arrive, and those gone from the store are
-  // dropped at the load's end. A load that fails raises its error here,
-  // the batches committed before it kept.
-  TIndexUpdate Update(TMesgItems& items, TLoadedMesgs& loaded, const TIndexProgress& progress = {});
+  // The same beside a load, which hands its batches to loaded: messages
+  // are read as they arrive, and those gone from the store are dropped at
+  // the load's end. A load that fails raises its error here, the batches
+  // committed before it kept; its collection may be gone by then.
+  TIndexUpdate Update(TLoadedMesgs& loaded, const TIndexProgress& progress = {});
   // The keys of the matching messages, in no particular order; an empty
   // query matches every message. Raises ESearchQuery for a search FTS5
   // rejects.

@@ -150,14 +150,15 @@ void TMesgOeItem::ReadText(TStream& stream, bool headersOnly) const {
   if (batch && !batch->Noted(File_.get()))
     batch->Note(File_.get(), [file = File_, owner = static_cast<TMesgOeItems*>(Owner())] {
       if (file->CheckUnchanged()) return true;
-      if (file->TakeChangeReport()) owner->FolderFileChanged(file->Path());
+      if (file->TakeChangeReport() && owner) owner->FolderFileChanged(file->Path());
       return false;
     });
   try {
     File_->ReadMessage(Info_->BodyOffset, stream, headersOnly, batch != nullptr);
   } catch (const EFolderFileChanged&) {
-    if (File_->TakeChangeReport())
-      static_cast<TMesgOeItems*>(Owner())->FolderFileChanged(File_->Path());
+    // A message read after its list was closed has nobody to tell.
+    if (auto* owner = static_cast<TMesgOeItems*>(Owner()); File_->TakeChangeReport() && owner)
+      owner->FolderFileChanged(File_->Path());
     throw;
   }
 }

@@ -71,6 +71,7 @@ void THeaderLines::Clear() {
         line.Name.capacity() <= kMaxSpareBytes)
       Spare_.Lines.push_back(std::move(line));
   Lines_.clear();
+  if (Lines_.capacity() > kMaxSpareLines) std::vector<THeaderLine>().swap(Lines_);
 }
 
 void THeaderLines::Append(std::string_view name, std::string_view value) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -44,31 +45,38 @@ class LoadedUpdate : public ::testing::Test {
     return Sorted(keys);
   }
 
-  // Updates the index beside a "load" that hands over the first count
-  // messages in slices of 7, then ends, with the error when given.
-  TIndexUpdate UpdateBesideLoad(TMesgItems& items, int count, std::exception_ptr error = nullptr) {
+  // Updates the index beside a "load" on a thread of its own, which hands
+  // messages to loaded and ends it.
+  TIndexUpdate UpdateBeside(const std::function<void(TLoadedMesgs&)>& load) {
     TLoadedMesgs loaded;
-    std::thread loader([&] {
-      for (int start = 0; start < count; start += 7) {
-        std::vector<TObject*> slice;
-        TReadLock read(items.Lock());
-        for (int i = start; i < std::min(count, start + 7); ++i) slice.push_back(items.ItemAt(i));
-        loaded.Add(slice);
-      }
-      loaded.End(error);
-    });
+    std::thread loader([&] { load(loaded); });
     TIndexProgress progress;
     progress.BatchSize = 4;
     progress.Readers = 2;
     try {
       TSearchIndex index(Store.Path(), IndexFile);
-      TIndexUpdate update = index.Update(items, loaded, progress);
+      TIndexUpdate update = index.Update(loaded, progress);
       loader.join();
       return update;
     } catch (...) {
       loader.join();
       throw;
     }
+  }
+  // Hands over the first count messages in slices of 7.
+  static void HandOver(TMesgItems& items, int count, TLoadedMesgs& loaded) {
+    for (int start = 0; start < count; start += 7) {
+      std::vector<TObject*> slice;
+      TReadLock read(items.Lock());
+      for (int i = start; i < std::min(count, start + 7); ++i) slice.push_back(items.ItemAt(i));
+      loaded.Add(slice);
+    }
+  }
+  TIndexUpdate UpdateBesideLoad(TMesgItems& items, int count, std::exception_ptr error = nullptr) {
+    return UpdateBeside([&](TLoadedMesgs& loaded) {
+      HandOver(items, count, loaded);
+      loaded.End(error);
+    });
   }
   Keys Find(const std::string& text) {
     TSearchIndex index(Store.Path(), IndexFile);
@@ -113,6 +121,20 @@ TEST_F(LoadedUpdate, ALoadBrokenOffRaisesItsErrorAndDropsNothing) {
   EXPECT_EQ(Find(""), AllKeys(*items));
   std::filesystem::remove(IndexFile);
   brokenOff();
+  EXPECT_EQ(Find("").size(), 10u);
+}
+
+// A store's load that fails frees its collection before it tells so: what
+// it handed over is still read and written, through the messages alone.
+TEST_F(LoadedUpdate, AFailedLoadsCollectionMayBeGoneBeforeItsEnd) {
+  EXPECT_THROW(UpdateBeside([&](TLoadedMesgs& loaded) {
+                 {
+                   const auto items = Load();
+                   HandOver(*items, 10, loaded);
+                 }
+                 loaded.End(std::make_exception_ptr(std::runtime_error("disk gone")));
+               }),
+               std::runtime_error);
   EXPECT_EQ(Find("").size(), 10u);
 }
 

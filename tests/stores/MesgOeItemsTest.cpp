@@ -227,6 +227,21 @@ TEST_F(MesgOeItemsTest, FolderFileChangedOnDiskIsReadAgain) {
   }
 }
 
+// A message window keeps its message after the folder's list was closed:
+// a change of the file is still refused, with nobody left to tell.
+TEST_F(MesgOeItemsTest, FolderFileChangedAfterItsListIsGone) {
+  const std::string path = Dir.Path() + "f.dbx";
+  WriteFolder(path, {{1, TextOf(1)}});
+  auto items = std::make_unique<TMesgOeItems>();
+  items->ReadFile(path);
+  TItemRef<TSyncItem> held(items->AcquireItem(0));
+  ASSERT_TRUE(held);
+  items.reset();
+  WriteFolder(path, {{2, TextOf(2)}});
+  TFastMemoryStream stream;
+  EXPECT_THROW(static_cast<TMesgOeItem*>(held.get())->SaveToStream(stream), EStreamError);
+}
+
 TEST_F(MesgOeItemsTest, DestroyedInTheMiddleOfALoad) {
   WriteNumbered(Dir.Path() + "big.dbx", 1, 3000);
   auto items = std::make_unique<TMesgOeItems>();

@@ -60,13 +60,15 @@ class THeadBlocks {
       while (b > 0 && goesBefore(k, Firsts_[b], starts[b])) --b;
       blockOf[k] = b;
     }
+    // Searched without inserting: a search reads only the heads before the
+    // place found for the element after it, which inserts would not move.
+    std::vector<std::size_t> at(batch.size());  // the place within the block
     std::size_t b = Blocks_.size(), end = 0;
-    bool split = false;
     for (std::size_t k = batch.size(); k-- > 0;) {
       if (k >= 2 * kAhead) __builtin_prefetch(&Blocks_[blockOf[k - 2 * kAhead]]);
       if (k >= kAhead) Prefetch(Blocks_[blockOf[k - kAhead]]);
       if (b != blockOf[k]) end = Blocks_[b = blockOf[k]].size();
-      std::vector<T>& block = Blocks_[b];
+      const std::vector<T>& block = Blocks_[b];
       std::size_t low = 0;
       while (low < end) {
         const std::size_t middle = low + (end - low) / 2;
@@ -75,9 +77,18 @@ class THeadBlocks {
         else
           low = middle + 1;
       }
-      block.insert(block.begin() + static_cast<std::ptrdiff_t>(end), batch[k]);
-      split = split || block.size() > 2 * kBlock;
+      at[k] = end;
       places[k] = starts[b] + end;
+    }
+    // Each block then takes its run of elements in one pass: a batch that
+    // falls into one block (a file read in the list's order) moves its
+    // heads once, not once per element.
+    bool split = false;
+    for (std::size_t first = 0, last = 0; first < batch.size(); first = last) {
+      while (last < batch.size() && blockOf[last] == blockOf[first]) ++last;
+      std::vector<T>& block = Blocks_[blockOf[first]];
+      InsertRun(block, batch, at, first, last);
+      split = split || block.size() > 2 * kBlock;
     }
     Size_ += batch.size();
     if (split) SplitLong();
@@ -93,6 +104,18 @@ class THeadBlocks {
     const auto* bytes = reinterpret_cast<const char*>(block.data());
     for (std::size_t at = 0; at < block.size() * sizeof(T); at += 64)
       __builtin_prefetch(bytes + at);
+  }
+
+  // Puts batch[first, last) into block at their places at[k], from the
+  // back, each element after the block's heads and elements before it.
+  static void InsertRun(std::vector<T>& block, const std::vector<T>& batch,
+                        const std::vector<std::size_t>& at, std::size_t first, std::size_t last) {
+    std::size_t from = block.size(), to = from + (last - first);
+    block.resize(to);
+    for (std::size_t k = last; k-- > first;) {
+      while (from > at[k]) block[--to] = std::move(block[--from]);
+      block[--to] = batch[k];
+    }
   }
 
   template <class It>
