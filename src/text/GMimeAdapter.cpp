@@ -199,9 +199,7 @@ class TSpanReader {
     }
     TPlainField contentType{"text/plain", {}};
     if (type) {
-      // A value this long holds a boundary the spans do not take.
-      std::optional<TPlainField> read =
-          type->size() <= kMaxTypeValue ? ReadPlainField(*type, true) : std::nullopt;
+      std::optional<TPlainField> read = ReadPlainField(*type, true);
       if (!read) return false;
       contentType = std::move(*read);
     }
@@ -255,7 +253,6 @@ class TSpanReader {
  private:
   // Deeper nesting is rare enough to be left to the tree, which bounds it.
   static constexpr int kMaxSpanDepth = 16;
-  static constexpr std::size_t kMaxTypeValue = 2000;
 
   static std::string_view Trimmed(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };

@@ -8,6 +8,7 @@ namespace quenby {
 namespace {
 
 constexpr std::size_t kMaxBoundary = 1000;
+constexpr std::size_t kMaxPlainValue = 2000;
 
 bool IsLwsp(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -150,6 +151,9 @@ const std::string* TPlainField::Parameter(std::string_view name) const {
 }
 
 std::optional<TPlainField> ReadPlainField(std::string_view value, bool type) {
+  // A longer value (a boundary the splits do not take, a crafted list of
+  // countless parameters) is not read here at all.
+  if (value.size() > kMaxPlainValue) return std::nullopt;
   TPlainField field;
   std::size_t at = 0;
   SkipLwsp(value, at);

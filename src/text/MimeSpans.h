@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quenby {
@@ -25,10 +26,11 @@ struct TPartSpan {
   std::size_t LineEnd = 0;   // of Content's end, the boundary line's
 };
 
-// A Content-Type or Content-Disposition value in its plainest form: the
-// main value, then parameters each a token or a quoted string without
-// escapes or encoded words, no name twice, nothing else. GMime's field
-// parsers read such a value the same; anything else gets no answer.
+// A Content-Type or Content-Disposition value in its plainest form, of at
+// most 2,000 bytes: the main value, then parameters each a token or a
+// quoted string without escapes or encoded words, no name twice, nothing
+// else. GMime's tree reads such a value the same; anything else gets no
+// answer.
 struct TPlainField {
   std::string Main;  // lower case: "type/subtype", or the disposition
   std::vector<std::pair<std::string, std::string>> Parameters;  // names in lower case

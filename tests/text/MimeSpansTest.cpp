@@ -70,6 +70,10 @@ TEST(MimeSpans, ReadsOnlyPlainFieldValues) {
         "text/plain; a=\"b", "text/plain; a=\"b\\\"c\"", "text/plain; a*=b",
         "text/plain; a=\"=?utf-8?Q?x?=\"", "text/plain; a=1; A=2", "text/plain (comment)"})
     EXPECT_EQ(read(odd, true), "none") << odd;
+  // A crafted list of countless parameters is left to the tree whole.
+  std::string many = "attachment";
+  for (int i = 0; i < 200000; ++i) many += "; p" + std::to_string(i) + "=x";
+  EXPECT_EQ(read(many, false), "none");
 }
 
 TEST(MimeSpans, AnswersForNoOddLayout) {
