@@ -75,17 +75,17 @@ void StripSubject(std::u16string_view subject, std::int32_t& replies, std::int64
     // Deleting the first "re:" until none is left, in one pass: "re:" cannot
     // overlap itself, so removing each one as soon as the kept text ends in it
     // gives the same text and count (a deletion may join a new "re:", as in
-    // "rre:e:", and that one goes too).
-    std::u16string kept;
-    kept.reserve(rest.size());
+    // "rre:e:", and that one goes too). The kept text is written over the
+    // rest, never ahead of the character read.
+    std::size_t kept = 0;
     for (const char16_t c : rest) {
-      kept.push_back(c);
-      if (c == u':' && kept.size() >= 3 && kept.compare(kept.size() - 3, 3, u"re:") == 0) {
-        kept.resize(kept.size() - 3);
+      rest[kept++] = c;
+      if (c == u':' && kept >= 3 && rest[kept - 3] == u'r' && rest[kept - 2] == u'e') {
+        kept -= 3;
         ++replies;
       }
     }
-    rest = std::move(kept);
+    rest.resize(kept);
   }
   TrimLeft(rest);
 }
@@ -146,7 +146,8 @@ TSubjectKey MakeSubjectKey(std::u16string_view subject) {
   std::string whole = CollationKey(lower);
   key.WholeHash = std::hash<std::string>{}(whole);
   if (key.Empty) return key;
-  std::u16string rest;
+  // Each thread's own, kept: a sort makes a million keys on two threads.
+  thread_local std::u16string rest;
   StripSubject(lower, key.Replies, key.Number, rest);
   key.Rest = rest == lower ? std::move(whole) : CollationKey(rest);
   const auto head = CollationHead(rest);

@@ -7,6 +7,7 @@
 
 #include "model/FastMemoryStream.h"
 #include "model/MultiReadSync.h"
+#include "model/mail/SubjectKeyMaker.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Threads.h"
@@ -33,6 +34,24 @@ constexpr std::int32_t kHeadsFrom = 4096;
 
 const TMesgItem& AsItem(const TObject* p) {
   return static_cast<const TMesgItem&>(*p);
+}
+
+// A long list's items lie all over memory: a pass over them waits on
+// memory for each item, its texts and its key, unless those of the items
+// a few places on are fetched meanwhile. Under the list's lock.
+template <class TVisit>
+void VisitFetchingAhead(const std::vector<TObject*>& items, std::size_t begin, std::size_t end,
+                        TVisit&& visit) {
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (i + 2 * kAhead < items.size()) {
+      const char* item = reinterpret_cast<const char*>(items[i + 2 * kAhead]);
+      __builtin_prefetch(item);
+      __builtin_prefetch(item + 64);  // an item spans two cache lines
+    }
+    if (i + kAhead < items.size()) AsItem(items[i + kAhead]).PrefetchFields();
+    visit(i, static_cast<TMesgItem&>(*items[i]));
+  }
 }
 
 std::string ToLowerAscii(std::string text) {
@@ -405,6 +424,7 @@ void TMesgItems::RunSortJob(TSortJob& job) {
   // Freed once the view was told: a million keys take a while to free.
   std::vector<TObject*> snapshot;
   std::optional<TMesgSortKeys> keys;
+  std::vector<TSharedSubjectKey> dropped;  // the items' own, by an order without subjects
   try {
     {
       TWriteLock write(Lock());
@@ -418,17 +438,17 @@ void TMesgItems::RunSortJob(TSortJob& job) {
     // pointer of the snapshot stays valid while the job runs.
     const std::size_t n = snapshot.size();
     keys.emplace(job.Order, n);
+    TSubjectKeyMaker maker(*keys);
     for (std::size_t begin = 0; begin < n; begin += kSortSlice) {
       const std::size_t end = std::min(n, begin + kSortSlice);
-      std::vector<TSharedSubjectKey> dropped;  // freed after the locks
       TReadLock read(Lock());
       if (job.Cancelled) return;
       bool keyed = false;
-      for (std::size_t i = begin; i < end; ++i) {
-        const auto& item = static_cast<const TMesgItem&>(*snapshot[i]);
+      VisitFetchingAhead(snapshot, begin, end, [&](std::size_t i, const TMesgItem& item) {
         keys->Read(i, item);
         keyed = keyed || item.SubjectKey();
-      }
+      });
+      maker.Read(end);
       // An order without subjects takes the items' subject keys here, so
       // that they are freed off the lock and off the window's thread;
       // unless an order set since compares subjects again.
@@ -442,6 +462,7 @@ void TMesgItems::RunSortJob(TSortJob& job) {
         if (auto& item = static_cast<TMesgItem&>(*snapshot[i]); item.SubjectKey())
           dropped.push_back(item.TakeSubjectKey());
     }
+    maker.Finish(&job.Cancelled);
     keys->Make(&job.Cancelled);
     KeepSubjectKeys(job, snapshot, *keys);
     const std::vector<std::uint32_t> places = job.Order.Sort(*keys, &job.Cancelled);
@@ -465,11 +486,11 @@ void TMesgItems::KeepSubjectKeys(const TSortJob& job, const std::vector<TObject*
   for (std::size_t begin = 0; begin < snapshot.size(); begin += kSortSlice) {
     TWriteLock write(Lock());
     if (job.Cancelled) return;
-    for (std::size_t i = begin; i < std::min(snapshot.size(), begin + kSortSlice); ++i) {
-      auto& item = static_cast<TMesgItem&>(*snapshot[i]);
+    const std::size_t end = std::min(snapshot.size(), begin + kSortSlice);
+    VisitFetchingAhead(snapshot, begin, end, [&](std::size_t i, TMesgItem& item) {
       if (keys.MadeSubject(i) && item.SubjectKeyStale() && item.Subject() == keys.SubjectText(i))
         item.SetSubjectKey(keys.Subject(i));
-    }
+    });
   }
 }
 

@@ -113,6 +113,13 @@ class TMesgItem : public TVirtItem {
 
   TMesgItems* MesgOwner() const;
 
+  // Starts fetching the blocks of the texts and the subject key, for a
+  // reader of many items in turn; under the list's lock.
+  void PrefetchFields() const {
+    Texts_.Prefetch();
+    SubjectKey_.Prefetch();
+  }
+
  private:
   friend class TMesgItems;
   friend class TMesgSortKeys;

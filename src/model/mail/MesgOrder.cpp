@@ -21,6 +21,9 @@ namespace {
 // Below this many items a second thread costs more than it saves.
 constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 15;
 
+// The size of a block of the subjects a sort keys.
+constexpr std::size_t kSubjectBlock = std::size_t{1} << 20;
+
 template <class T>
 int ThreeWay(T a, T b) {
   return a < b ? -1 : a > b ? 1 : 0;
@@ -32,6 +35,10 @@ bool IsNameColumn(TMailColumnType type) {
 
 bool IsAddressColumn(TMailColumnType type) {
   return type == mcFromEmail || type == mcToEmail;
+}
+
+bool IsTextColumn(TMailColumnType type) {
+  return IsNameColumn(type) || IsAddressColumn(type);
 }
 
 // The field's value where it orders as CompareByField does, for the
@@ -52,20 +59,28 @@ double NumberOf(const TMesgItem& item, TMailColumnType type) {
   }
 }
 
-std::string TextOf(const TMesgItem& item, TMailColumnType type) {
+// The name, or the address in small ASCII letters written into scratch:
+// bytes then order as CompareByField's addresses.
+std::string_view TextOf(const TMesgItem& item, TMailColumnType type, std::string& scratch) {
   switch (type) {
-    case mcFromRealName: return std::string(item.FromRealName());
-    case mcToRealName: return std::string(item.ToRealName());
+    case mcFromRealName: return item.FromRealName();
+    case mcToRealName: return item.ToRealName();
     case mcFromEmail:
     case mcToEmail: {
-      // Small ASCII letters: bytes then order as CompareByField's addresses.
-      std::string address(type == mcFromEmail ? item.FromEMail() : item.ToEmail());
-      for (char& c : address)
+      scratch = type == mcFromEmail ? item.FromEMail() : item.ToEmail();
+      for (char& c : scratch)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      return address;
+      return scratch;
     }
     default: return {};
   }
+}
+
+// The ranks of the first two fields' texts (the second's 0 when it is no
+// text) as a head of KeyHead's kind: heads that differ order as those
+// fields do, and equal heads stand for equal fields.
+std::array<std::uint64_t, 2> RankHead(std::uint32_t first, std::uint32_t second) {
+  return {KeyHead({})[0] | first, second};
 }
 
 // Doubles as numbers in the same order, both zeros as one.
@@ -133,7 +148,10 @@ std::optional<TSortHead> TMesgOrder::Head(const TMesgItem& item) const {
     return key->Fields().Empty ? TSortHead{} : SubjectHead(*key);
   }
   if (IsNameColumn(first)) return std::nullopt;
-  if (IsAddressColumn(first)) return TSortHead{KeyHead(TextOf(item, first))};
+  if (IsAddressColumn(first)) {
+    std::string address;
+    return TSortHead{KeyHead(TextOf(item, first, address))};
+  }
   const double number = NumberOf(item, first);
   if (std::isnan(number)) return std::nullopt;
   return TSortHead{{KeyHead({})[0], OrderedBits(number)}};  // of KeyHead's kind
@@ -161,13 +179,14 @@ std::vector<std::uint32_t> TMesgOrder::Sort(const TMesgSortKeys& keys,
                                             const std::atomic<bool>* cancelled) const {
   using TEntry = TMesgSortKeys::TEntry;
   const std::size_t n = keys.Size();
-  const auto compareFields = [&](const TEntry& a, const TEntry& b) {
-    for (const TMesgSortKeys::TField& field : keys.Fields_) {
+  const auto compareFields = [&](const TEntry& a, const TEntry& b, std::size_t from) {
+    for (std::size_t f = from; f < keys.Fields_.size(); ++f) {
+      const TMesgSortKeys::TField& field = keys.Fields_[f];
       int r;
       if (field.Type == mcSubject)
         r = CompareSubjectKeys(keys.Subject(a.Index), keys.Subject(b.Index));
-      else if (!field.Texts.empty())
-        r = ThreeWay(field.Texts[a.Index].compare(field.Texts[b.Index]), 0);
+      else if (IsTextColumn(field.Type))
+        r = ThreeWay(field.Ranks[a.Index], field.Ranks[b.Index]);
       else
         r = ThreeWay(field.Numbers[a.Index], field.Numbers[b.Index]);
       if (r != 0) return r;
@@ -176,9 +195,12 @@ std::vector<std::uint32_t> TMesgOrder::Sort(const TMesgSortKeys& keys,
   };
   const auto less = [&](const TEntry& a, const TEntry& b) {
     CheckCancelled(cancelled);
-    if (a.Prefixed && b.Prefixed)
+    std::size_t from = 0;  // the first field the heads leave to compare
+    if (a.Prefixed && b.Prefixed) {
       if (const int r = CompareHeads(a.Prefix, b.Prefix); r != 0) return (r < 0) != Invert_;
-    if (const int r = compareFields(a, b); r != 0) return Invert_ ? r > 0 : r < 0;
+      from = keys.HeadFields_;
+    }
+    if (const int r = compareFields(a, b, from); r != 0) return Invert_ ? r > 0 : r < 0;
     return a.Index < b.Index;
   };
   std::vector<TEntry> entries = keys.Entries_;
@@ -201,13 +223,17 @@ std::vector<std::uint32_t> TMesgOrder::Sort(const TMesgSortKeys& keys,
 TMesgSortKeys::TMesgSortKeys(const TMesgOrder& order, std::size_t n)
     : Entries_(n), UsesSubject_(order.UsesSubject()) {
   for (const TMailColumnType type : order.Columns()) {
-    TField& field = Fields_.emplace_back(TField{type, {}, {}});
-    if (IsNameColumn(type) || IsAddressColumn(type))
-      field.Texts.resize(n);
+    TField& field = Fields_.emplace_back(TField{type, {}, {}, {}});
+    if (IsTextColumn(type))
+      field.Ranks.resize(n);
     else if (type != mcSubject)
       field.Numbers.resize(n);
   }
-  if (UsesSubject_) Subjects_.resize(n);
+  if (!UsesSubject_) return;
+  // Sized here: another thread may make keys while Read goes on.
+  Subjects_.resize(n);
+  SubjectTexts_.resize(n);
+  Made_.resize(n);
 }
 
 void TMesgSortKeys::Read(std::size_t i, const TMesgItem& item) {
@@ -215,9 +241,13 @@ void TMesgSortKeys::Read(std::size_t i, const TMesgItem& item) {
   entry.DateSent = item.DateSent;
   entry.Index = static_cast<std::uint32_t>(i);
   for (TField& field : Fields_) {
-    if (!field.Texts.empty())
-      field.Texts[i] = TextOf(item, field.Type);
-    else if (!field.Numbers.empty())
+    if (IsTextColumn(field.Type)) {
+      const std::string_view text = TextOf(item, field.Type, Scratch_);
+      auto it = field.Distinct.find(text);
+      if (it == field.Distinct.end())
+        it = field.Distinct.emplace(text, static_cast<std::uint32_t>(field.Distinct.size())).first;
+      field.Ranks[i] = it->second;
+    } else if (!field.Numbers.empty())
       field.Numbers[i] = NumberOf(item, field.Type);
   }
   if (!UsesSubject_) return;
@@ -225,40 +255,72 @@ void TMesgSortKeys::Read(std::size_t i, const TMesgItem& item) {
     Subjects_[i] = *item.SubjectKey();
     return;
   }
-  if (SubjectTexts_.empty()) {
-    SubjectTexts_.resize(Size());
-    Made_.resize(Size());
+  const std::string_view subject = item.Subject();
+  if (subject.size() > SubjectLeft_) {
+    SubjectLeft_ = std::max(kSubjectBlock, subject.size());
+    SubjectAt_ = SubjectBlocks_.emplace_back(new char[SubjectLeft_]).get();
   }
-  SubjectTexts_[i] = item.Subject();
+  SubjectTexts_[i] = {SubjectAt_, subject.copy(SubjectAt_, subject.size())};
+  SubjectAt_ += subject.size();
+  SubjectLeft_ -= subject.size();
   Made_[i] = true;
 }
 
+void TMesgSortKeys::RankTexts(TField& field, const std::atomic<bool>* cancelled) {
+  const std::size_t n = field.Distinct.size();
+  std::vector<std::string_view> keys(n);
+  for (const auto& [text, number] : field.Distinct) keys[number] = text;
+  std::vector<std::string> made;  // names' collation keys
+  if (IsNameColumn(field.Type)) {
+    made.resize(n);
+    InHalves(n, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) {
+        if ((k & 1023) == 0) CheckCancelled(cancelled);
+        made[k] = CollationKey(Utf8ToWide(keys[k]));
+      }
+    });
+    for (std::size_t k = 0; k < n; ++k) keys[k] = made[k];
+  }
+  std::vector<std::uint32_t> byKey(n);
+  for (std::size_t k = 0; k < n; ++k) byKey[k] = static_cast<std::uint32_t>(k);
+  std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) {
+    CheckCancelled(cancelled);
+    return keys[a] < keys[b];
+  });
+  std::vector<std::uint32_t> rank(n);
+  for (std::size_t k = 0, r = 0; k < n; ++k) {
+    if (k > 0 && keys[byKey[k]] != keys[byKey[k - 1]]) ++r;
+    rank[byKey[k]] = static_cast<std::uint32_t>(r);
+  }
+  for (std::uint32_t& number : field.Ranks) number = rank[number];
+  field.Distinct = {};
+}
+
+void TMesgSortKeys::MakeSubjects(std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i)
+    if (MadeSubject(i) && !Subjects_[i]) Subjects_[i] = TSharedSubjectKey::Of(SubjectTexts_[i]);
+}
+
 void TMesgSortKeys::Make(const std::atomic<bool>* cancelled) {
+  for (TField& field : Fields_)
+    if (IsTextColumn(field.Type)) RankTexts(field, cancelled);
+  if (Fields_.empty()) return;
+  const TField& first = Fields_.front();
+  const TField* second =
+      Fields_.size() > 1 && IsTextColumn(Fields_[1].Type) ? &Fields_[1] : nullptr;
+  if (IsTextColumn(first.Type)) HeadFields_ = second ? 2 : 1;
   InHalves(Size(), [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       if ((i & 1023) == 0) CheckCancelled(cancelled);
-      if (MadeSubject(i)) Subjects_[i] = TSharedSubjectKey::Of(SubjectTexts_[i]);
+      MakeSubjects(i, i + 1);
       TEntry& entry = Entries_[i];
-      std::optional<TCollationHead> nameHead;  // the first field's, when a name
-      for (TField& field : Fields_) {
-        if (!IsNameColumn(field.Type)) continue;
-        const std::u16string name = Utf8ToWide(field.Texts[i]);
-        field.Texts[i] = CollationKey(name);
-        if (&field == &Fields_.front()) nameHead = CollationHead(name);
-      }
-      if (Fields_.empty()) continue;
-      const TField& first = Fields_.front();
       if (first.Type == mcSubject) {
         // An empty subject compares by its whole key, which the prefix of
         // the rest does not stand for.
         entry.Prefixed = !Subject(i).Fields().Empty;
         if (entry.Prefixed) entry.Prefix = SubjectHead(Subject(i));
-      } else if (!first.Texts.empty()) {
-        // Where a collation spends two bytes a character on a key, its
-        // first 15 bytes tell few names apart ("Sender 12", "Sender 3");
-        // the ranks of the first 16 characters tell most. Heads of the two
-        // kinds decide only against their own kind.
-        entry.Prefix.Head = nameHead ? nameHead->Ranks : KeyHead(first.Texts[i]);
+      } else if (IsTextColumn(first.Type)) {
+        entry.Prefix.Head = RankHead(first.Ranks[i], second ? second->Ranks[i] : 0);
         entry.Prefixed = true;
       }
     }

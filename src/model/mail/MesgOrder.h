@@ -7,9 +7,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/SyncList.h"
@@ -110,40 +113,69 @@ class TMesgSortKeys {
   // The collation and subject keys of what Read copied, off any lock; on
   // two threads for many. Raises ESortCancelled once cancelled turns true.
   void Make(const std::atomic<bool>* cancelled = nullptr);
+  // Whether the order compares subjects, whose keys Read may leave to make.
+  bool MakesSubjects() const { return UsesSubject_; }
+  // Makes the subject keys Read left to make of items begin..end, ahead of
+  // Make, which then skips them; off any lock. Other threads may meanwhile
+  // make other items' keys, and Read items not yet read.
+  void MakeSubjects(std::size_t begin, std::size_t end);
   // The subject key of item i; after Make.
   const TSharedSubjectKey& Subject(std::size_t i) const { return Subjects_[i]; }
   // Whether Make made item i's subject key because its own was missing or
   // stale: the list may keep it.
-  bool MadeSubject(std::size_t i) const { return !SubjectTexts_.empty() && Made_[i]; }
+  bool MadeSubject(std::size_t i) const { return UsesSubject_ && Made_[i]; }
   // The subject a made key was made from.
-  const std::string& SubjectText(std::size_t i) const { return SubjectTexts_[i]; }
+  std::string_view SubjectText(std::size_t i) const { return SubjectTexts_[i]; }
 
  private:
   friend class TMesgOrder;
   // One item as the sort sees it. Prefix, when Prefixed, is the head of the
-  // first field's key: where heads decide (CompareHeads), nothing further is
-  // read. Index, the item's place before the sort, keeps equal items in
-  // their order.
+  // first field's key, or its rank for a text: where heads decide
+  // (CompareHeads), nothing further is read. Index, the item's place before
+  // the sort, keeps equal items in their order.
   struct TEntry {
     TSortHead Prefix;
     double DateSent = 0;
     std::uint32_t Index = 0;
     bool Prefixed = false;
   };
-  // A compared field: texts (name collation keys, addresses in small
-  // ASCII letters) or numbers; subjects live apart.
+  struct TTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  // A compared field: texts (names, addresses in small ASCII letters) or
+  // numbers; subjects live apart. Names and addresses repeat all over a
+  // list: each distinct one is keyed once, and the sort compares ranks.
   struct TField {
     TMailColumnType Type;
-    std::vector<std::string> Texts;
+    // Each distinct text read, with its number; Make frees them.
+    std::unordered_map<std::string, std::uint32_t, TTextHash, std::equal_to<>> Distinct;
+    // By item: the number of its text, which Make turns into the rank of
+    // the text's key among the field's (equal keys, one rank).
+    std::vector<std::uint32_t> Ranks;
     std::vector<double> Numbers;
   };
+  // Keys the field's distinct texts and turns its items' numbers into
+  // the ranks of their keys.
+  static void RankTexts(TField& field, const std::atomic<bool>* cancelled);
 
   std::vector<TEntry> Entries_;
   std::vector<TField> Fields_;  // Columns_ of the order, in its order
+  // The leading fields that two equal prefixes show to be equal: the
+  // texts whose ranks they hold; none for a subject's or a number's.
+  std::size_t HeadFields_ = 0;
+  std::string Scratch_;  // an address in small letters, for Read
   bool UsesSubject_;
-  std::vector<TSharedSubjectKey> Subjects_;  // by item
-  std::vector<std::string> SubjectTexts_;    // subjects whose key Make makes
-  std::vector<bool> Made_;                   // by item: a key from SubjectTexts_
+  std::vector<TSharedSubjectKey> Subjects_;     // by item
+  std::vector<std::string_view> SubjectTexts_;  // subjects whose key Make makes
+  std::vector<std::uint8_t> Made_;              // by item: a key from SubjectTexts_
+  // The bytes of SubjectTexts_, copied into large blocks: a million
+  // strings of their own would cost as many allocations under the lock.
+  std::vector<std::unique_ptr<char[]>> SubjectBlocks_;
+  char* SubjectAt_ = nullptr;  // the free rest of the last block
+  std::size_t SubjectLeft_ = 0;
 };
 
 }  // namespace quenby

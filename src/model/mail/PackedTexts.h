@@ -70,6 +70,8 @@ class TPackedTexts {
     Assign(texts);
   }
   void Clear() { Block_.reset(); }
+  // Starts fetching the block, for a reader of many objects' texts in turn.
+  void Prefetch() const { __builtin_prefetch(Block_.get()); }
 
  private:
   // Lengths take seven bits a byte, the high bit marking that more follow:

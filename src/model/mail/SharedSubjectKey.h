@@ -30,6 +30,8 @@ class TSharedSubjectKey {
   ~TSharedSubjectKey();
 
   explicit operator bool() const { return Block_ != nullptr; }
+  // Starts fetching the key, for a reader of many keys in turn.
+  void Prefetch() const { __builtin_prefetch(Block_); }
   // On a key that is there.
   const TSubjectKeyFields& Fields() const { return Block_->Fields; }
   std::string_view Rest() const {

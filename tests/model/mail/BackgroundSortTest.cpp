@@ -148,6 +148,27 @@ TEST_F(BackgroundSort, ASupersededResultIsDropped) {
   EXPECT_FALSE(Items.ApplySorted());
 }
 
+// The worker copies the subjects it keys into large blocks: subjects that
+// fill several, and one longer than a block, are keyed as themselves, and
+// every key made goes to its item.
+TEST_F(BackgroundSort, KeysSubjectsThatFillSeveralBlocks) {
+  {
+    TWriteLock write(Items.Lock());
+    for (std::int32_t i = 0; i < Items.Count(); ++i)
+      Items.ItemAt(i)->SetSubject(std::string(100 + i % 40, static_cast<char>('a' + i * 7 % 26)) +
+                                  " " + std::to_string(i % 1000));
+    Items.ItemAt(5)->SetSubject(std::string(3 << 19, 'q') + " long");
+  }
+  Items.SetSortOrder({msSubject, false, {}});
+  Items.Resort();
+  ASSERT_TRUE(Notices.WaitFor(1));
+  EXPECT_TRUE(Items.ApplySorted());
+  EXPECT_TRUE(InOrder(Items));
+  TReadLock read(Items.Lock());
+  for (std::int32_t i = 0; i < Items.Count(); ++i)
+    ASSERT_NE(Items.ItemAt(i)->SubjectKey(), nullptr) << "row " << i;
+}
+
 // The worker compares the keys the items had when it read them, while
 // the items drop them (the list no longer orders by subject) or get new
 // ones (a subject changed): nothing it reads is freed under it (ASan, TSan).

@@ -9,6 +9,7 @@
 #include "TestMesgItems.h"
 #include "TestNames.h"
 #include "model/mail/MesgItems.h"
+#include "model/mail/SubjectKeyMaker.h"
 #include "text/CharsetConvert.h"
 #include "text/Subjects.h"
 
@@ -37,9 +38,11 @@ void FillItem(TTextMesgItem& item, int i) {
                                                      "status report of the week two",
                                                      "Éclair au chocolat noir",
                                                      "Re: éclair au chocolat blanc"};
-  // The senders' keys share more than their first 15 bytes.
-  static const std::vector<std::string> kNames = {
-      "", "Ann", "ann", "Zoë Bright", "Zoe Bright", "Émile", "Bob", "sender 12", "sender 3"};
+  // The senders' keys share more than their first 15 bytes; a soft hyphen
+  // is ignored, so two different names have one key.
+  static const std::vector<std::string> kNames = {"",           "Ann",     "ann", "Zoë Bright",
+                                                  "Zoe Bright", "Émile",   "Bob", "Bo\u00ADb",
+                                                  "sender 12",  "sender 3"};
   static const std::vector<std::string> kAddresses = {"", "ann@x.org", "ANN@x.org",
                                                       "bob@example.org", "bob@example.net"};
   std::mt19937 rng(static_cast<std::uint32_t>(i));
@@ -283,6 +286,37 @@ TEST(SubjectKeys, MadeOnlyWhileTheOrderComparesSubjects) {
   items.SetSortOrder({msFrom, false, {}});
   for (std::int32_t i = 0; i < items.Count(); ++i)
     EXPECT_EQ(items.ItemAt(i)->SubjectKey(), nullptr);
+}
+
+// The second thread keys what was read so far, and the reader joins it
+// at the end: every item's key is its subject's, whatever thread made it,
+// with a count that fills no whole last chunk. A maker ended mid-read,
+// its thread waiting for more, stops.
+TEST(SubjectKeyMaker, KeysEveryItemReadAndStopsMidRead) {
+  TMesgItems items;
+  std::vector<std::unique_ptr<TTextMesgItem>> read;
+  for (int i = 0; i < 3001; ++i) {
+    read.push_back(std::make_unique<TTextMesgItem>(&items, std::string()));
+    read.back()->SetSubject((i % 3 ? "Re: item " : "item ") + std::to_string(i * 7 % 1000));
+  }
+  const TMesgOrder order(TMesgSortOrder{msSubject, false, {}});
+  TMesgSortKeys keys(order, read.size());
+  {
+    TSubjectKeyMaker maker(keys);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      keys.Read(i, *read[i]);
+      if (i % 700 == 699) maker.Read(i + 1);
+    }
+    maker.Finish(nullptr);
+  }
+  for (std::size_t i = 0; i < read.size(); ++i)
+    ASSERT_EQ(CompareSubjectKeys(keys.Subject(i), TSharedSubjectKey::Of(read[i]->Subject())), 0)
+        << "item " << i;
+
+  TMesgSortKeys unfinished(order, read.size());
+  TSubjectKeyMaker maker(unfinished);
+  for (std::size_t i = 0; i < 100; ++i) unfinished.Read(i, *read[i]);
+  maker.Read(100);
 }
 
 }  // namespace
