@@ -72,10 +72,9 @@ TIndexedText IndexedText(const std::string& subject, const TMimeMessage& message
     if (!text.Attachments.empty()) text.Attachments += '\n';
     text.Attachments += part.FileName;
   }
-  std::u16string wide = MesgBodyText(message);
   // As the pane shows it: with the Russian guess when the user turned it on.
-  if (AutoRusEnabled()) wide = AutoRecodeRusWide(wide);
-  text.Body = Utf16ToUtf8(wide);
+  text.Body = AutoRusEnabled() ? Utf16ToUtf8(AutoRecodeRusWide(MesgBodyText(message)))
+                               : DecodeMesgBodyUtf8(ChooseMesgBody(message));
   return text;
 }
 

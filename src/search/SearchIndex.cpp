@@ -165,9 +165,22 @@ class TIndexWriter {
   std::int64_t Orphans_, Saved_;
 };
 
-// Reads and writes one round's messages in their files' order, batch by
-// batch, each committed; a stop or a changed folder file ends it early, as
-// result says.
+// The reading threads take turns by read batches this small, so that all of
+// them work at once: each runs only a few chunks ahead of the writer, which
+// takes the batches in order. With whole commits of thousands of messages
+// in turn, one reader at a time kept the writer waiting.
+constexpr std::int32_t kReadBatch = 256;
+
+// Read batches of at most kReadBatch messages that make up a commit of
+// commitSize messages.
+std::int32_t ReadBatch(std::int32_t commitSize) {
+  const std::int32_t batches = (commitSize + kReadBatch - 1) / kReadBatch;
+  return (commitSize + batches - 1) / batches;
+}
+
+// Reads and writes one round's messages in their files' order, committing
+// every progress.BatchSize messages (whole read batches); a stop or a
+// changed folder file ends it early, as result says.
 void WriteRound(TSqliteDb& db, std::vector<TEntry>& entries, TIndexWriter& writer, int readers,
                 const TIndexProgress& progress, std::int32_t& before, TIndexUpdate& result) {
   // A folder file is read forward, and a stopped update has covered the
@@ -176,8 +189,9 @@ void WriteRound(TSqliteDb& db, std::vector<TEntry>& entries, TIndexWriter& write
                    [](const TEntry& a, const TEntry& b) { return a.Place < b.Place; });
   const auto total = static_cast<std::int32_t>(entries.size());
   if (total == 0) return;
+  const std::int32_t commitSize = std::max(1, progress.BatchSize);
   TIndexFeed feed(
-      total, progress.BatchSize, readers,
+      total, ReadBatch(commitSize), readers,
       [&entries](std::int32_t i, TMimeMessage& message) -> std::optional<TIndexedText> {
         const TEntry& entry = entries[static_cast<std::size_t>(i)];
         try {
@@ -188,6 +202,7 @@ void WriteRound(TSqliteDb& db, std::vector<TEntry>& entries, TIndexWriter& write
         return IndexedText(entry.Subject, message);
       },
       progress.Stopped);
+  std::int32_t committed = 0;
   for (bool ended = false; !ended;) {
     TTransaction transaction(db);
     TIndexUpdate batch;
@@ -200,20 +215,21 @@ void WriteRound(TSqliteDb& db, std::vector<TEntry>& entries, TIndexWriter& write
         writer.Write(entry, *text.Text);
         ++(entry.Stored ? batch.Changed : batch.Added);
       }
-    } while (!chunk.BatchEnd);
-    // A folder file changed under the batch: its texts may be other
-    // messages'. The batch is rolled back and the rest left for the next
-    // update, after the list has read the file again.
-    if (!chunk.Intact) {
-      result.Interrupted = true;
-      return;
-    }
+      // A folder file changed under a read batch: its texts may be other
+      // messages'. The commit's batches are rolled back and the rest left
+      // for the next update, after the list has read the file again.
+      if (chunk.BatchEnd && !chunk.Intact) {
+        result.Interrupted = true;
+        return;
+      }
+      ended = chunk.BatchEnd && (chunk.Stopped || chunk.Done == total);
+    } while (!ended && !(chunk.BatchEnd && chunk.Done - committed >= commitSize));
     writer.Flush();
     transaction.Commit();
+    committed = chunk.Done;
     result.Added += batch.Added;
     result.Changed += batch.Changed;
     result.Stopped = chunk.Stopped;
-    ended = chunk.Stopped || chunk.Done == total;
     if (progress.OnProgress) progress.OnProgress(before + chunk.Done, before + total);
   }
   before += total;
@@ -373,10 +389,10 @@ TIndexUpdate TSearchIndex::Update(TLoadedMesgs& loaded, const TIndexProgress& pr
   std::unordered_set<std::string> seen;
   TIndexWriter writer(*Db_);
   const int readers = progress.Readers > 0 ? progress.Readers : DefaultReaders();
-  // Enough messages for a batch on each reading thread before a round
+  // Enough messages for a read batch on each reading thread before a round
   // starts: the load outruns the reading, so later rounds are larger.
-  const auto roundSize =
-      static_cast<std::size_t>(readers) * static_cast<std::size_t>(std::max(1, progress.BatchSize));
+  const auto roundSize = static_cast<std::size_t>(readers) *
+                         static_cast<std::size_t>(ReadBatch(std::max(1, progress.BatchSize)));
   std::int32_t before = 0;  // messages of the rounds before
   for (;;) {
     std::vector<TItemRef<TMesgItem>> arrived = loaded.Take(roundSize);

@@ -67,6 +67,20 @@ UConverter* ConverterOf(TCharsetNumber number) {
   return name.empty() ? nullptr : icu_detail::ThreadConverter(name);
 }
 
+// The converter MesgTextToWide reads a label's text with; null: Latin-1 (a
+// legacy page ICU cannot open).
+UConverter* MesgTextConverter(std::string_view charset) {
+  if (!charset.empty()) {
+    const std::string label = NormalizeCharsetName(charset);
+    if (const TCharsetNumber number = CharsetNumber(label)) {
+      if (UConverter* converter = ConverterOf(number)) return converter;
+    } else if (UConverter* converter = icu_detail::ThreadConverter(label)) {
+      return converter;
+    }
+  }
+  return LegacyConverter();
+}
+
 }  // namespace
 
 std::string CharsetConverterName(TCharsetNumber canonical) {
@@ -106,12 +120,29 @@ bool IsAsciiCompatible(TCharsetNumber number) {
 
 std::u16string MesgTextToWide(std::string_view bytes, std::string_view charset) {
   if (bytes.empty()) return {};
-  if (charset.empty()) return LegacyToWide(bytes);
-  const std::string label = NormalizeCharsetName(charset);
-  if (const TCharsetNumber number = CharsetNumber(label)) return CharsetToWide(bytes, number);
-  if (UConverter* converter = icu_detail::ThreadConverter(label))
+  if (UConverter* converter = MesgTextConverter(charset))
     return icu_detail::Decode(converter, bytes);
-  return LegacyToWide(bytes);
+  return std::u16string(bytes.begin(), bytes.end());
+}
+
+bool MesgTextKeepsAscii(std::string_view charset) {
+  UConverter* converter = MesgTextConverter(charset);
+  if (!converter) return true;  // Latin-1
+  // Asked once per converter and thread; by name, as a converter may be
+  // closed and another opened at its address.
+  thread_local std::unordered_map<std::string, bool> known;
+  const std::string name = icu_detail::ConverterName(converter);
+  if (const auto found = known.find(name); found != known.end()) return found->second;
+  // A stateful converter (ISO-2022, HZ, UTF-7) gives ASCII bytes other
+  // meanings in sequence; a stateless one that reads each byte as itself
+  // reads any run of them so.
+  std::string probe(128, '\0');
+  for (std::size_t i = 0; i < probe.size(); ++i) probe[i] = static_cast<char>(i);
+  const std::u16string wide = icu_detail::Decode(converter, probe);
+  const bool keeps = icu_detail::IsStateless(converter) &&
+                     std::equal(wide.begin(), wide.end(), probe.begin(), probe.end(),
+                                [](char16_t w, char c) { return w == char16_t(c); });
+  return known.emplace(name, keeps).first->second;
 }
 
 TCharsetNumber DefaultMesgCharset(std::string_view locale) {

@@ -14,6 +14,9 @@ namespace quenby {
 // Bytes labelled with a charset name. An empty label decodes with the legacy
 // code page; a label the registry lacks but ICU knows is decoded by ICU.
 std::u16string MesgTextToWide(std::string_view bytes, std::string_view charset);
+// True when MesgTextToWide reads every run of ASCII bytes in that charset as
+// those characters (not so UTF-7, ISO-2022 or EBCDIC).
+bool MesgTextKeepsAscii(std::string_view charset);
 // By the converter of the number's canonical group; 0 is the legacy page.
 std::u16string CharsetToWide(std::string_view bytes, TCharsetNumber number);
 std::string WideToCharset(std::u16string_view text, TCharsetNumber number);

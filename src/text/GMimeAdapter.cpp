@@ -2,10 +2,14 @@
 
 #include <gmime/gmime.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/Errors.h"
+#include "text/MimeSpans.h"
 
 namespace quenby::gmime_detail {
 
@@ -80,31 +84,38 @@ std::string Text(const char* text) {
 // The program's own rule: a leaf is text when it is text/* with no file name
 // and no attachment disposition; everything else, embedded messages
 // included, is an attachment. GMime's own test looks at the disposition only.
-TMimePart Leaf(GMimeObject* object, const std::string& path) {
+TMimePart MakeLeaf(std::string contentType, std::string charset, const std::string& name,
+                   const std::string& disposition, std::string data, bool isPart) {
   TMimePart part;
-  GMimeContentType* type = g_mime_object_get_content_type(object);
-  if (type) {
-    const std::unique_ptr<gchar, TGFree> mimeType(g_mime_content_type_get_mime_type(type));
-    part.ContentType = Lower(Text(mimeType.get()));
-  }
-  part.Charset = Text(g_mime_object_get_content_type_parameter(object, "charset"));
-  std::string name;
-  if (GMIME_IS_PART(object)) {
-    name = Text(g_mime_part_get_filename(GMIME_PART(object)));
-    part.Data = DecodedContent(GMIME_PART(object), path);
-  } else {
-    name = Text(g_mime_object_get_content_disposition_parameter(object, "filename"));
-    if (name.empty()) name = Text(g_mime_object_get_content_type_parameter(object, "name"));
-    if (GMIME_IS_MESSAGE_PART(object))
-      part.Data = EmbeddedMessage(GMIME_MESSAGE_PART(object), path);
-  }
+  part.ContentType = Lower(std::move(contentType));
+  part.Charset = std::move(charset);
+  part.Data = std::move(data);
   if (!name.empty()) part.FileName = SafeFileName(name);
-  const std::string disposition = Lower(Text(g_mime_object_get_disposition(object)));
-  const bool text = GMIME_IS_PART(object) && StartsWithNoCase(part.ContentType, "text/") &&
-                    name.empty() && disposition != "attachment";
+  const bool text = isPart && StartsWithNoCase(part.ContentType, "text/") && name.empty() &&
+                    Lower(disposition) != "attachment";
   part.Kind = text ? TMimePartKind::Text : TMimePartKind::Attachment;
   if (text) part.Lines = SplitLines(part.Data);
   return part;
+}
+
+TMimePart Leaf(GMimeObject* object, const std::string& path) {
+  std::string contentType;
+  if (GMimeContentType* type = g_mime_object_get_content_type(object)) {
+    const std::unique_ptr<gchar, TGFree> mimeType(g_mime_content_type_get_mime_type(type));
+    contentType = Text(mimeType.get());
+  }
+  std::string name, data;
+  if (GMIME_IS_PART(object)) {
+    name = Text(g_mime_part_get_filename(GMIME_PART(object)));
+    data = DecodedContent(GMIME_PART(object), path);
+  } else {
+    name = Text(g_mime_object_get_content_disposition_parameter(object, "filename"));
+    if (name.empty()) name = Text(g_mime_object_get_content_type_parameter(object, "name"));
+    if (GMIME_IS_MESSAGE_PART(object)) data = EmbeddedMessage(GMIME_MESSAGE_PART(object), path);
+  }
+  return MakeLeaf(
+      std::move(contentType), Text(g_mime_object_get_content_type_parameter(object, "charset")),
+      name, Text(g_mime_object_get_disposition(object)), std::move(data), GMIME_IS_PART(object));
 }
 
 void Flatten(GMimeObject* object, std::vector<TMimePart>& parts, const std::string& path,
@@ -120,6 +131,17 @@ void Flatten(GMimeObject* object, std::vector<TMimePart>& parts, const std::stri
     return;
   }
   parts.push_back(Leaf(object, path));
+}
+
+// A single text entity is the message's own body, not a part.
+TParsedBody Finished(std::vector<TMimePart> parts, bool multipart) {
+  TParsedBody parsed;
+  parsed.Parts = std::move(parts);
+  if (!multipart && parsed.Parts.size() == 1 && parsed.Parts[0].Kind == TMimePartKind::Text) {
+    parsed.Body = std::move(parsed.Parts[0].Lines);
+    parsed.Parts.clear();
+  }
+  return parsed;
 }
 
 TParsedBody ParseEntity(const THeaderLines& headers, std::string_view body,
@@ -143,15 +165,140 @@ TParsedBody ParseEntity(const THeaderLines& headers, std::string_view body,
   TRef<GMimeObject> top(g_mime_parser_construct_part(parser.get(), options.get()));
   if (!top) Fail(path, "no MIME entity in the message");
 
-  TParsedBody parsed;
-  Flatten(top.get(), parsed.Parts, path, 0);
-  // A single text entity is the message's own body, not a part.
-  if (!GMIME_IS_MULTIPART(top.get()) && parsed.Parts.size() == 1 &&
-      parsed.Parts[0].Kind == TMimePartKind::Text) {
-    parsed.Body = std::move(parsed.Parts[0].Lines);
-    parsed.Parts.clear();
+  std::vector<TMimePart> parts;
+  Flatten(top.get(), parts, path, 0);
+  return Finished(std::move(parts), GMIME_IS_MULTIPART(top.get()));
+}
+
+// A body read part by part off its raw layout (MimeSpans), each part's
+// plain field values read directly and its content decoded by GMime's own
+// decoders: the parts GMime's parser and object tree give, without building
+// the tree, which costs far more than the reading. False leaves the body
+// to the tree: a layout or field value the spans do not answer for, or a
+// part whose reading in the tree is more than its fields and content (an
+// embedded message, a digest's parts, uuencoded data).
+class TSpanReader {
+ public:
+  bool Entity(const TPartSpan& span, int depth, std::vector<TMimePart>& parts) {
+    std::optional<std::string_view> type, disposition, encoding;
+    for (const TSpanField& field : span.Fields) {
+      std::optional<std::string_view>* slot = nullptr;
+      if (SameAscii(field.Name, "Content-Type"))
+        slot = &type;
+      else if (SameAscii(field.Name, "Content-Disposition"))
+        slot = &disposition;
+      else if (SameAscii(field.Name, "Content-Transfer-Encoding"))
+        slot = &encoding;
+      if (!slot) continue;
+      // Which of two counts is GMime's affair; 8-bit bytes GMime reads by
+      // the fallback charsets before it parses the value.
+      if (*slot || std::any_of(field.Value.begin(), field.Value.end(),
+                               [](char c) { return static_cast<unsigned char>(c) >= 128; }))
+        return false;
+      *slot = field.Value;
+    }
+    TPlainField contentType{"text/plain", {}};
+    if (type) {
+      std::optional<TPlainField> read = ReadPlainField(*type, true);
+      if (!read) return false;
+      contentType = std::move(*read);
+    }
+    const std::string& mimeType = contentType.Main;
+    const auto parameter = [&](std::string_view name) {
+      const std::string* value = contentType.Parameter(name);
+      return value ? *value : std::string();
+    };
+    GMimeContentEncoding contentEncoding = GMIME_CONTENT_ENCODING_DEFAULT;
+    if (encoding) {
+      const std::string value = Unfold(*encoding);
+      const std::string_view word = Trimmed(value);
+      if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+          }))
+        return false;
+      contentEncoding = g_mime_content_encoding_from_string(std::string(word).c_str());
+    }
+
+    if (StartsWithNoCase(mimeType, "multipart/")) {
+      const std::string boundary = parameter("boundary");
+      if (mimeType == "multipart/digest" || boundary.empty() || depth >= kMaxSpanDepth ||
+          !IsIdentity(contentEncoding))
+        return false;
+      const auto split = SplitMultipart(span.Content, boundary, Boundaries_, span.LineEnd);
+      if (!split) return false;
+      Boundaries_.push_back(boundary);
+      for (const TBodyPart& part : *split) {
+        const std::optional<TPartSpan> child = SplitPart(part);
+        if (!child || !Entity(*child, depth + 1, parts)) return false;
+      }
+      Boundaries_.pop_back();
+      return true;
+    }
+    if (StartsWithNoCase(mimeType, "message/") || mimeType == "application/pkcs7-mime" ||
+        mimeType == "application/x-pkcs7-mime" ||
+        contentEncoding == GMIME_CONTENT_ENCODING_UUENCODE)
+      return false;
+
+    // The file name as GMime's part gives it: the disposition's, else the type's.
+    std::optional<TPlainField> dispositionField;
+    if (disposition && !(dispositionField = ReadPlainField(*disposition, false))) return false;
+    const std::string* name = dispositionField ? dispositionField->Parameter("filename") : nullptr;
+    if (!name) name = contentType.Parameter("name");
+    parts.push_back(MakeLeaf(mimeType, parameter("charset"), name ? *name : std::string(),
+                             dispositionField ? dispositionField->Main : std::string(),
+                             Decoded(contentEncoding, LeafContent(span)), true));
+    return true;
   }
-  return parsed;
+
+ private:
+  // Deeper nesting is rare enough to be left to the tree, which bounds it.
+  static constexpr int kMaxSpanDepth = 16;
+
+  static std::string_view Trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+  }
+
+  static bool IsIdentity(GMimeContentEncoding encoding) {
+    return encoding == GMIME_CONTENT_ENCODING_DEFAULT || encoding == GMIME_CONTENT_ENCODING_7BIT ||
+           encoding == GMIME_CONTENT_ENCODING_8BIT || encoding == GMIME_CONTENT_ENCODING_BINARY;
+  }
+
+  // As a GMime part's content is written out: base64 and quoted-printable
+  // through GMime's decoders, the rest as it is.
+  static std::string Decoded(GMimeContentEncoding encoding, std::string_view content) {
+    if (IsIdentity(encoding)) return std::string(content);
+    GMimeEncoding state;
+    g_mime_encoding_init_decode(&state, encoding);
+    std::string out(g_mime_encoding_outlen(&state, content.size()), '\0');
+    out.resize(g_mime_encoding_flush(&state, content.data(), content.size(), out.data()));
+    return out;
+  }
+
+  std::vector<std::string> Boundaries_;  // of the multiparts around the entity read
+};
+
+// The body read off its layout, when the spans answer for it.
+std::optional<TParsedBody> ParseSpans(const THeaderLines& headers, std::string_view body) {
+  TPartSpan top{{}, body, 0};
+  for (const THeaderLine& line : headers) {
+    if (!StartsWithNoCase(line.Name, "Content-")) continue;
+    // GMime reads these lines again, as ParseEntity writes them: a name
+    // or value it may read otherwise than the program's header split is
+    // left to it.
+    const auto odd = [](char c) { return c == '\0' || static_cast<unsigned char>(c) >= 127; };
+    if (std::any_of(line.Name.begin(), line.Name.end(), odd) ||
+        line.Value.find('\0') != std::string::npos)
+      return std::nullopt;
+    top.Fields.push_back({line.Name, line.Value});
+  }
+  TSpanReader reader;
+  std::vector<TMimePart> parts;
+  if (!reader.Entity(top, 0, parts)) return std::nullopt;
+  const std::optional<TPlainField> type = ReadPlainField(headers.RawValue("Content-Type"), true);
+  return Finished(std::move(parts), type && StartsWithNoCase(type->Main, "multipart/"));
 }
 
 std::string RenderEntity(const std::string& charset, const std::vector<std::string>& lines,
@@ -238,6 +385,13 @@ void EnsureGMime() {
 
 TParsedBody ParseBody(const THeaderLines& headers, std::string_view body,
                       const std::string& fallbackCharset, const std::string& path) {
+  EnsureGMime();
+  if (std::optional<TParsedBody> parsed = ParseSpans(headers, body)) return std::move(*parsed);
+  return ParseEntity(headers, body, fallbackCharset, path);
+}
+
+TParsedBody ParseBodyTree(const THeaderLines& headers, std::string_view body,
+                          const std::string& fallbackCharset, const std::string& path) {
   EnsureGMime();
   return ParseEntity(headers, body, fallbackCharset, path);
 }

@@ -18,9 +18,14 @@ struct TParsedBody {
 };
 
 // The MIME structure of a body under the message's Content-* header lines.
-// fallbackCharset reads 8-bit file names that name no charset.
+// fallbackCharset reads 8-bit file names that name no charset. A body of a
+// plain layout is read off its bytes (MimeSpans), the rest through GMime's
+// object tree: both give the same parts.
 TParsedBody ParseBody(const THeaderLines& headers, std::string_view body,
                       const std::string& fallbackCharset, const std::string& path);
+// The same, every body through GMime's object tree: what ParseBody is held to.
+TParsedBody ParseBodyTree(const THeaderLines& headers, std::string_view body,
+                          const std::string& fallbackCharset, const std::string& path);
 
 // The top entity of a composed message: a text/plain part in charset, or a
 // multipart/mixed of it and the attachments; its own Content-* headers

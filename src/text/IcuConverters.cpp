@@ -130,4 +130,22 @@ std::string Encode(UConverter* converter, std::u16string_view text) {
       });
 }
 
+std::string ConverterName(UConverter* converter) {
+  UErrorCode status = U_ZERO_ERROR;
+  const char* name = ucnv_getName(converter, &status);
+  return U_SUCCESS(status) && name ? name : "";
+}
+
+bool IsStateless(UConverter* converter) {
+  switch (ucnv_getType(converter)) {
+    case UCNV_SBCS:
+    case UCNV_DBCS:
+    case UCNV_MBCS:
+    case UCNV_LATIN_1:
+    case UCNV_UTF8:
+    case UCNV_US_ASCII: return true;
+    default: return false;
+  }
+}
+
 }  // namespace quenby::icu_detail

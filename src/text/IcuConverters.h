@@ -23,4 +23,10 @@ std::size_t ThreadConverterEntries();
 std::u16string Decode(UConverter* converter, std::string_view bytes);
 std::string Encode(UConverter* converter, std::u16string_view text);
 
+// The converter's ICU name.
+std::string ConverterName(UConverter* converter);
+// True when the converter has no shift states: each byte sequence it reads
+// means the same wherever it stands.
+bool IsStateless(UConverter* converter);
+
 }  // namespace quenby::icu_detail

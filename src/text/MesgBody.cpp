@@ -1,5 +1,9 @@
 #include "text/MesgBody.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "settings/WideText.h"
 #include "text/CharsetConvert.h"
 #include "text/HtmlToText.h"
 #include "text/MimeMessage.h"
@@ -59,12 +63,14 @@ std::u16string RtfPlainText(std::string_view bytes) {
 }
 
 // Both ends without characters up to the blank (codes 0-32).
-std::u16string Trimmed(std::u16string text) {
+template <class TText>
+TText Trimmed(TText text) {
+  const auto blank = [](auto c) { return static_cast<std::uint32_t>(c) <= ' '; };
   std::size_t end = text.size();
-  while (end > 0 && text[end - 1] <= u' ') --end;
+  while (end > 0 && blank(text[end - 1])) --end;
   text.resize(end);
   std::size_t begin = 0;
-  while (begin < text.size() && text[begin] <= u' ') ++begin;
+  while (begin < text.size() && blank(text[begin])) ++begin;
   text.erase(0, begin);
   return text;
 }
@@ -102,6 +108,17 @@ std::u16string DecodeMesgBody(const TMesgBody& body, std::optional<TCharsetNumbe
       forced ? CharsetToWide(body.Bytes, *forced) : MesgTextToWide(body.Bytes, body.Charset);
   if (body.Format == TBodyFormat::Html) return Join(HtmlToTextLines(text));
   std::erase(text, u'\r');
+  return Trimmed(std::move(text));
+}
+
+std::string DecodeMesgBodyUtf8(const TMesgBody& body) {
+  const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  if (body.Format != TBodyFormat::Plain ||
+      !std::all_of(body.Bytes.begin(), body.Bytes.end(), ascii) ||
+      !MesgTextKeepsAscii(body.Charset))
+    return Utf16ToUtf8(DecodeMesgBody(body));
+  std::string text = body.Bytes;
+  std::erase(text, '\r');
   return Trimmed(std::move(text));
 }
 

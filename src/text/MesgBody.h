@@ -32,6 +32,11 @@ TMesgBody ChooseMesgBody(const TMimeMessage& message);
 std::u16string DecodeMesgBody(const TMesgBody& body,
                               std::optional<TCharsetNumber> forced = std::nullopt);
 
+// A chosen body decoded by its label, in UTF-8: DecodeMesgBody's text. A
+// plain body of ASCII bytes in a charset that reads them as themselves is
+// taken as it is, without the round trip through UTF-16.
+std::string DecodeMesgBodyUtf8(const TMesgBody& body);
+
 // The chosen body decoded: by its label, or by forced when given (the
 // user's choice of charset); RTF by its own code page. Trimmed of blanks
 // and control characters at both ends; lines end with LF.

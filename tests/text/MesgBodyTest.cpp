@@ -4,6 +4,8 @@
 #include <string>
 
 #include "TestNames.h"
+#include "platform/LegacyCodePage.h"
+#include "settings/WideText.h"
 #include "text/CharsetConvert.h"
 #include "text/MesgBody.h"
 #include "text/MimeMessage.h"
@@ -67,6 +69,33 @@ TEST(MesgBodyCharsetTest, ForcedCharsetWinsOverTheLabel) {
   const std::vector<std::u16string> lines = MesgBodyLines(message, CharsetNumber("windows-1251"));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], CharsetToWide("\xF0\xD2\xC9\xD7\xC5\xD4", CharsetNumber("windows-1251")));
+}
+
+// The UTF-8 reading takes ASCII bytes as they are only where the decoding
+// would give them back: never in charsets that give ASCII bytes other
+// meanings, whatever the legacy code page.
+TEST(MesgBodyCharsetTest, Utf8ReadingIsTheDecodedText) {
+  const char* charsets[] = {"",          "us-ascii",       "UTF-8", "koi8-r",     "windows-1251",
+                            "shift_jis", "iso-2022-jp",    "utf-7", "hz-gb-2312", "ibm037",
+                            "utf-16",    "no-such-charset"};
+  const std::string bodies[] = {
+      " \r\n\tplain text\r\nsecond line \x01\r\n",
+      "+AGEAYgBj- utf-7 and ~{<:Ky2;S{#,~} hz",
+      "\x1b$B$3$s$K$A$O\x1b(B and \\ yen ~ tilde",
+      std::string("nul\0inside", 11),
+      "\xe9 not ascii",
+      "",
+  };
+  for (const char* legacy : {"windows-1251", "utf-7", "ibm037"}) {
+    SetLegacyCodePage(legacy);
+    for (const char* charset : charsets)
+      for (const std::string& bytes : bodies) {
+        const TMesgBody body{TBodyFormat::Plain, bytes, charset};
+        SCOPED_TRACE(std::string(legacy) + " " + charset + " " + bytes);
+        EXPECT_EQ(DecodeMesgBodyUtf8(body), Utf16ToUtf8(DecodeMesgBody(body)));
+      }
+  }
+  SetLegacyCodePage({});
 }
 
 }  // namespace

@@ -4,57 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "platform/Errors.h"
-#include "platform/LegacyCodePage.h"
-#include "text/GMimeAdapter.h"
-#include "text/MimeMessage.h"
+#include "TreeReading.h"
 
 namespace quenby {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Described(const std::vector<std::string>& body, const std::vector<TMimePart>& parts) {
-  std::string out;
-  for (const std::string& line : body) out += "body " + line + "\n";
-  for (const TMimePart& part : parts) {
-    out += "part " + std::to_string(static_cast<int>(part.Kind)) + " " + part.ContentType + " " +
-           part.Charset + " " + part.FileName + " " + part.Data + "\n";
-    for (const std::string& line : part.Lines) out += "  " + line + "\n";
-  }
-  return out;
-}
-
-// What GMime makes of the message, as the reader's result or its error.
-std::string GMimeReading(std::string_view bytes) {
-  std::string storage;
-  bytes = WithCrLfLineEnds(bytes, storage);
-  THeaderLines headers;
-  const std::size_t start = headers.Parse(bytes);
-  TMimeMessage forCharset;
-  forCharset.Parse(bytes, true);
-  const std::string charset = forCharset.CharSet();
-  try {
-    const gmime_detail::TParsedBody parsed = gmime_detail::ParseBody(
-        headers, bytes.substr(start), charset.empty() ? LegacyCodePage() : charset, {});
-    return Described(parsed.Body, parsed.Parts);
-  } catch (const EStreamError& e) {
-    return std::string("error ") + e.what();
-  }
-}
-
-std::string Reading(std::string_view bytes) {
-  TMimeMessage message;
-  try {
-    message.Parse(bytes, false);
-  } catch (const EStreamError& e) {
-    return std::string("error ") + e.what();
-  }
-  return Described(message.BodyLines(), message.Parts());
-}
 
 TEST(VerbatimBody, PlainTextBodiesReadAsGMimeReadsThem) {
   const std::string body = "Line one\r\n\r\n  indented \xe9\xf0\r\nlast";
@@ -64,7 +20,7 @@ TEST(VerbatimBody, PlainTextBodiesReadAsGMimeReadsThem) {
       "Content-Type: text/plain;\r\n\tcharset=\"koi8-r\"\r\nContent-Transfer-Encoding: 8BIT \r\n",
       "Content-Type: TEXT/HTML; charset=utf-8\r\nContent-Transfer-Encoding: binary\r\n",
       "Content-Transfer-Encoding: 7bit\r\nContent-Length: 12\r\nContent-ID: <a@b>\r\n",
-      // Each of these goes to GMime, which must agree all the same.
+      // Each of these is read another way, which must agree all the same.
       "Content-Type: text/plain; name=a.txt\r\n",
       "Content-Type: text/plain\r\nContent-Disposition: attachment\r\n",
       "Content-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n",
@@ -86,18 +42,8 @@ TEST(VerbatimBody, CorpusMessagesReadAsGMimeReadsThem) {
   const fs::path corpus = QUENBY_CORPUS;
   if (!fs::exists(corpus / "eml")) GTEST_SKIP() << "no corpus at " << corpus;
   int read = 0;
-  for (const char* folder : {"eml", "mbox", "cyrillic"}) {
-    if (!fs::exists(corpus / folder)) continue;
-    for (const auto& entry : fs::recursive_directory_iterator(corpus / folder)) {
-      if (!entry.is_regular_file() || entry.file_size() > 4 * 1024 * 1024) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::stringstream bytes;
-      bytes << in.rdbuf();
-      SCOPED_TRACE(entry.path().string());
-      EXPECT_EQ(Reading(bytes.str()), GMimeReading(bytes.str()));
-      ++read;
-    }
-  }
+  for (const char* folder : {"eml", "mbox", "cyrillic"})
+    if (fs::exists(corpus / folder)) read += ReadFilesAsTheTree(corpus / folder, 4 * 1024 * 1024);
   EXPECT_GT(read, 0);
 }
 
