@@ -62,7 +62,9 @@ void TSubjectKeyMaker::Run() {
 }
 
 bool TSubjectKeyMaker::MakeChunk() {
-  const std::size_t begin = Next_.fetch_add(kChunk, std::memory_order_relaxed);
+  // Ordered: a chunk taken after the other thread took one is read by it,
+  // and its reads happen before that thread's take.
+  const std::size_t begin = Next_.fetch_add(kChunk, std::memory_order_acq_rel);
   if (begin >= Size_) return false;
   Keys_.MakeSubjects(begin, std::min(Size_, begin + kChunk));
   return true;
