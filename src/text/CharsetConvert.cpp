@@ -43,6 +43,14 @@ const std::unordered_map<TCharsetNumber, std::string>& ConverterNames() {
   return names;
 }
 
+// Each byte as the code point of its value: a char above 0x7F is negative.
+std::u16string Latin1ToWide(std::string_view bytes) {
+  std::u16string wide(bytes.size(), u'\0');
+  std::transform(bytes.begin(), bytes.end(), wide.begin(),
+                 [](char c) { return char16_t(static_cast<unsigned char>(c)); });
+  return wide;
+}
+
 UConverter* LegacyConverter() {
   return icu_detail::ThreadConverter(LegacyCodePage());
 }
@@ -50,7 +58,7 @@ UConverter* LegacyConverter() {
 std::u16string LegacyToWide(std::string_view bytes) {
   if (UConverter* converter = LegacyConverter()) return icu_detail::Decode(converter, bytes);
   // A legacy page that ICU cannot open: read the bytes as Latin-1.
-  return std::u16string(bytes.begin(), bytes.end());
+  return Latin1ToWide(bytes);
 }
 
 std::string WideToLegacy(std::u16string_view text) {
@@ -122,7 +130,7 @@ std::u16string MesgTextToWide(std::string_view bytes, std::string_view charset) 
   if (bytes.empty()) return {};
   if (UConverter* converter = MesgTextConverter(charset))
     return icu_detail::Decode(converter, bytes);
-  return std::u16string(bytes.begin(), bytes.end());
+  return Latin1ToWide(bytes);
 }
 
 bool MesgTextKeepsAscii(std::string_view charset) {

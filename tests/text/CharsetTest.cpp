@@ -184,6 +184,12 @@ INSTANTIATE_TEST_SUITE_P(Locales, DefaultCharsetTest,
                                            TLocaleCase{"PosixC", "C", "ISO-8859-1"}),
                          test::ByName());
 
+// A legacy code page ICU cannot open leaves unknown charsets to Latin-1.
+TEST_F(CharsetTest, NoLegacyConverterReadsBytesAsLatin1) {
+  SetLegacyCodePage("x-no-such-code-page");
+  EXPECT_EQ(MesgTextToWide("caf\xE9", "x-invented"), u"caf\u00E9");
+}
+
 // Messages may name thousands of charsets (invented ones, or the many
 // aliases of a few real ones): a thread keeps one converter per ICU
 // converter and a bounded list of names, and every name still decodes.
