@@ -139,12 +139,10 @@ void TExplorerSearch::Run() {
   }
   const TExplorerStore::TSearchSource source = Source_();
   if (source.Path.empty() || !source.Read) return;
-  if (!Fresh(source.Path) && !(Indexer_.Running() && IndexPath_ == source.Path)) {
-    DropHits();
-    StartIndexing(source);
-    return;  // the hits come with the index's batches
-  }
-  ShowHits(true);
+  DropHits();
+  if (!Fresh(source.Path) && !(Indexer_.Running() && IndexPath_ == source.Path))
+    return StartIndexing(source);  // the hits come with the index's batches
+  ShowHits();
 }
 
 void TExplorerSearch::StartIndexing(const TExplorerStore::TSearchSource& source) {
@@ -193,7 +191,7 @@ void TExplorerSearch::customEvent(QEvent* event) {
     Progress_->setValue(e->Done);
     Progress_->setFormat(IndexingText(e->Done, e->Total));
     Progress_->setToolTip(Progress_->format());
-    if (Query_) ShowHits(false);
+    if (Query_) ShowHits();
     return;
   }
   Progress_->hide();
@@ -203,11 +201,10 @@ void TExplorerSearch::customEvent(QEvent* event) {
     if (OnMessage) OnMessage(FailureText(e->Error));
     return;
   }
-  if (Query_) ShowHits(false);
+  if (Query_) ShowHits();
 }
 
-void TExplorerSearch::ShowHits(bool anew) {
-  if (anew) DropHits();
+void TExplorerSearch::ShowHits() {
   Reader_.Find(Ticket_, IndexPath_, *Query_);
 }
 
@@ -218,7 +215,10 @@ void TExplorerSearch::ShowFound(std::uint64_t ticket, TSearchReader::THits hits,
     if (hits.Whole) return List_.SetRowFilter(std::move(hits.Added));
     // The list dropped its filter meanwhile (another collection): every
     // hit again.
-    if (!List_.RowFilterActive()) return ShowHits(true);
+    if (!List_.RowFilterActive()) {
+      DropHits();
+      return ShowHits();
+    }
     return List_.ChangeRowKeys(hits.Added, hits.Removed);
   }
   try {

@@ -57,8 +57,8 @@ class TExplorerSearch : public QObject {
   void Run();
   void StartIndexing(const TExplorerStore::TSearchSource& source);
   void StopIndexing();
-  // anew: the hits are asked for whole, not as a change to those shown.
-  void ShowHits(bool anew);
+  // Asks for the query's hits: whole after DropHits, else as a change to those shown.
+  void ShowHits();
   void ShowFound(std::uint64_t ticket, TSearchReader::THits hits, std::exception_ptr error);
   void DropHits() { ++Ticket_; }  // hits asked for before are not shown
   void Reject(const QString& text);
