@@ -372,7 +372,7 @@ void TVirtualDrop::ImportOwnStreams(const std::function<void(TStream&)>& handler
   for (std::size_t i = 0; i < Files_.size(); ++i) {
     Files_[i].Stream->SetPosition(0);
     handler(*Files_[i].Stream);
-    if (taken) (*taken)[i] = true;
+    MarkTaken(taken, i);
   }
 }
 

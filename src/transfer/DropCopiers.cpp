@@ -23,10 +23,6 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-void MarkTaken(const TTakenFiles& taken, std::size_t i) {
-  if (taken) (*taken)[i] = true;
-}
-
 void CopyFiles(TCopierThread& thread, const std::vector<TDroppedFile>& files,
                const TTakenFiles& taken) {
   TFileCopier copier = thread.MakeFileCopier();
@@ -97,6 +93,10 @@ void ImportFiles(TCopierThread& thread, const std::vector<std::string>& files,
 }
 
 }  // namespace
+
+void MarkTaken(const TTakenFiles& taken, std::size_t i) {
+  if (taken) (*taken)[i] = true;
+}
 
 std::string DroppedMessageFile(const std::string& path) {
   std::error_code error;

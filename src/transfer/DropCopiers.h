@@ -21,6 +21,7 @@ struct TDroppedFile {
 // handed to the store): set on the worker, read once it has been joined.
 // A drop that moves the program's own messages removes only those taken.
 using TTakenFiles = std::shared_ptr<std::vector<bool>>;
+void MarkTaken(const TTakenFiles& taken, std::size_t i);  // when given
 
 // Copies or moves (Options().CopyKind) the files, in drop order, into
 // Options().TargetDir. A file that no longer exists is left out silently.

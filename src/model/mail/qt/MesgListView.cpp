@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <exception>
+#include <unordered_set>
 
 #include "controls/FileError.h"
 #include "model/MultiReadSync.h"
@@ -509,10 +510,10 @@ void TMesgListView::DragDone(std::uint32_t first, std::uint32_t second) {
 }
 
 void TMesgListView::RemoveMoved(const std::vector<const TMesgItem*>& moved) {
+  const std::unordered_set<const TMesgItem*> taken(moved.begin(), moved.end());
   const auto kept = std::stable_partition(
-      DragList_.begin(), DragList_.end(), [&](const TItemRef<TMesgItem>& item) {
-        return std::find(moved.begin(), moved.end(), item.get()) == moved.end();
-      });
+      DragList_.begin(), DragList_.end(),
+      [&](const TItemRef<TMesgItem>& item) { return !taken.count(item.get()); });
   std::vector<TItemRef<TMesgItem>> gone(std::make_move_iterator(kept),
                                         std::make_move_iterator(DragList_.end()));
   DragList_.erase(kept, DragList_.end());
