@@ -109,10 +109,6 @@ TDisplayOptions ToolDisplayOptions(const TCommandLine& line) {
   return display;
 }
 
-std::string TToolStore::StorePath(const TCommandLine& line) {
-  return Kind->Sources ? Kind->Sources(*Items, line).front() : line.Input;
-}
-
 TToolStore OpenToolStore(const TCommandLine& line, TPrinter& printer, TLoadWatch* watch) {
   ApplyOptions(line);
   // A file that cannot be read says why here (missing, no permission, a

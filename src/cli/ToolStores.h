@@ -41,9 +41,6 @@ struct TToolStore {
   void Report(const TCommandLine& line, TPrinter& printer, std::string_view key = {});
   // Every file and folder the collection reads.
   TSourceFiles Sources(const TCommandLine& line);
-  // The file or folder whose messages the collection holds: for a store
-  // folder, the chosen folder's file.
-  std::string StorePath(const TCommandLine& line);
   std::u16string ReportedStatus;
 };
 
