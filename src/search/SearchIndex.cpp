@@ -174,14 +174,62 @@ constexpr std::int32_t kReadBatch = 256;
 // Read batches of at most kReadBatch messages that make up a commit of
 // commitSize messages.
 std::int32_t ReadBatch(std::int32_t commitSize) {
+  commitSize = std::max(1, commitSize);
   const std::int32_t batches = (commitSize + kReadBatch - 1) / kReadBatch;
   return (commitSize + batches - 1) / batches;
 }
 
+// The transaction of an update, open across rounds: beside a load, the
+// first rounds are a few hundred messages each, and a commit of each would
+// make as many small index segments, which FTS5 then merges. A commit comes
+// once a commit's worth of messages were looked at, at a read batch's end.
+class TCommits {
+ public:
+  TCommits(TSqliteDb& db, TIndexWriter& writer, std::int32_t size)
+      : Db_(db), Writer_(writer), Size_(std::max(1, size)) {}
+
+  // A message looked at: written when its text could be read.
+  void Add(const TEntry& entry, const std::optional<TIndexedText>& text) {
+    ++LookedAt_;
+    if (!text) return;
+    if (!Open_) Open_.emplace(Db_);
+    Writer_.Write(entry, *text);
+    ++(entry.Stored ? Pending_.Changed : Pending_.Added);
+  }
+  // The removals of messages gone, inside the same transaction.
+  void Remove(std::int64_t id) {
+    if (!Open_) Open_.emplace(Db_);
+    Writer_.Remove(id);
+  }
+  bool Due() const { return LookedAt_ >= Size_; }
+  // Commits and counts what it wrote into result; false when nothing was
+  // written since the last commit.
+  bool Commit(TIndexUpdate& result) {
+    result.Added += Pending_.Added;
+    result.Changed += Pending_.Changed;
+    Pending_ = {};
+    LookedAt_ = 0;
+    if (!Open_) return false;
+    Writer_.Flush();
+    Open_->Commit();
+    Open_.reset();
+    return true;
+  }
+
+ private:
+  TSqliteDb& Db_;
+  TIndexWriter& Writer_;
+  const std::int32_t Size_;
+  std::optional<TTransaction> Open_;  // rolled back unless committed
+  TIndexUpdate Pending_;
+  std::int32_t LookedAt_ = 0;
+};
+
 // Reads and writes one round's messages in their files' order, committing
-// every progress.BatchSize messages (whole read batches); a stop or a
-// changed folder file ends it early, as result says.
-void WriteRound(TSqliteDb& db, std::vector<TEntry>& entries, TIndexWriter& writer, int readers,
+// as commits says at read batches' ends; a stop commits what was read, a
+// changed folder file rolls back what was not committed (result says which
+// ended the round early).
+void WriteRound(std::vector<TEntry>& entries, TCommits& commits, int readers,
                 const TIndexProgress& progress, std::int32_t& before, TIndexUpdate& result) {
   // A folder file is read forward, and a stopped update has covered the
   // start of the store.
@@ -189,9 +237,8 @@ void WriteRound(TSqliteDb& db, std::vector<TEntry>& entries, TIndexWriter& write
                    [](const TEntry& a, const TEntry& b) { return a.Place < b.Place; });
   const auto total = static_cast<std::int32_t>(entries.size());
   if (total == 0) return;
-  const std::int32_t commitSize = std::max(1, progress.BatchSize);
   TIndexFeed feed(
-      total, ReadBatch(commitSize), readers,
+      total, ReadBatch(progress.BatchSize), readers,
       [&entries](std::int32_t i, TMimeMessage& message) -> std::optional<TIndexedText> {
         const TEntry& entry = entries[static_cast<std::size_t>(i)];
         try {
@@ -202,35 +249,27 @@ void WriteRound(TSqliteDb& db, std::vector<TEntry>& entries, TIndexWriter& write
         return IndexedText(entry.Subject, message);
       },
       progress.Stopped);
-  std::int32_t committed = 0;
-  for (bool ended = false; !ended;) {
-    TTransaction transaction(db);
-    TIndexUpdate batch;
-    TIndexFeed::TChunk chunk;
-    do {
-      chunk = feed.Next();
-      for (const TIndexFeed::TText& text : chunk.Texts) {
-        if (!text.Text) continue;
-        const TEntry& entry = entries[static_cast<std::size_t>(text.Mesg)];
-        writer.Write(entry, *text.Text);
-        ++(entry.Stored ? batch.Changed : batch.Added);
-      }
-      // A folder file changed under a read batch: its texts may be other
-      // messages'. The commit's batches are rolled back and the rest left
-      // for the next update, after the list has read the file again.
-      if (chunk.BatchEnd && !chunk.Intact) {
-        result.Interrupted = true;
-        return;
-      }
-      ended = chunk.BatchEnd && (chunk.Stopped || chunk.Done == total);
-    } while (!ended && !(chunk.BatchEnd && chunk.Done - committed >= commitSize));
-    writer.Flush();
-    transaction.Commit();
-    committed = chunk.Done;
-    result.Added += batch.Added;
-    result.Changed += batch.Changed;
-    result.Stopped = chunk.Stopped;
-    if (progress.OnProgress) progress.OnProgress(before + chunk.Done, before + total);
+  for (;;) {
+    const TIndexFeed::TChunk chunk = feed.Next();
+    for (const TIndexFeed::TText& text : chunk.Texts)
+      commits.Add(entries[static_cast<std::size_t>(text.Mesg)], text.Text);
+    if (!chunk.BatchEnd) continue;
+    // A folder file changed under a read batch: its texts may be other
+    // messages'. What was not committed is rolled back and the rest left
+    // for the next update, after the list has read the file again.
+    if (!chunk.Intact) {
+      result.Interrupted = true;
+      return;
+    }
+    if (chunk.Stopped || commits.Due()) {
+      commits.Commit(result);
+      if (progress.OnProgress) progress.OnProgress(before + chunk.Done, before + total);
+    }
+    if (chunk.Stopped) {
+      result.Stopped = true;
+      return;
+    }
+    if (chunk.Done == total) break;
   }
   before += total;
 }
@@ -388,14 +427,21 @@ TIndexUpdate TSearchIndex::Update(TLoadedMesgs& loaded, const TIndexProgress& pr
   TIndexUpdate result;
   std::unordered_set<std::string> seen;
   TIndexWriter writer(*Db_);
+  TCommits commits(*Db_, writer, progress.BatchSize);
   const int readers = progress.Readers > 0 ? progress.Readers : DefaultReaders();
   // Enough messages for a read batch on each reading thread before a round
   // starts: the load outruns the reading, so later rounds are larger.
-  const auto roundSize = static_cast<std::size_t>(readers) *
-                         static_cast<std::size_t>(ReadBatch(std::max(1, progress.BatchSize)));
+  const auto roundSize =
+      static_cast<std::size_t>(readers) * static_cast<std::size_t>(ReadBatch(progress.BatchSize));
   std::int32_t before = 0;  // messages of the rounds before
   for (;;) {
-    std::vector<TItemRef<TMesgItem>> arrived = loaded.Take(roundSize);
+    std::vector<TItemRef<TMesgItem>> arrived;
+    try {
+      arrived = loaded.Take(roundSize);
+    } catch (...) {
+      commits.Commit(result);  // what was read before the load failed is kept
+      throw;
+    }
     if (arrived.empty()) break;
     std::vector<TEntry> entries;
     {
@@ -415,17 +461,15 @@ TIndexUpdate TSearchIndex::Update(TLoadedMesgs& loaded, const TIndexProgress& pr
         entries.push_back({std::move(item), std::move(identity), std::move(subject), match, place});
       }
     }
-    WriteRound(*Db_, entries, writer, readers, progress, before, result);
+    WriteRound(entries, commits, readers, progress, before, result);
     if (result.Stopped || result.Interrupted) return result;
   }
-  TTransaction transaction(*Db_);
   for (const auto& [key, row] : stored)
     if (!seen.count(key)) {
-      writer.Remove(row.Id);
+      commits.Remove(row.Id);
       ++result.Removed;
     }
-  writer.Flush();
-  transaction.Commit();
+  if (commits.Commit(result) && progress.OnProgress) progress.OnProgress(before, before);
   return result;
 }
 
