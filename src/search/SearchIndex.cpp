@@ -146,8 +146,13 @@ class TIndexWriter {
     if (entry.Stored) Remove(entry.Stored->Id);
     const TMesgIdentity& m = entry.Identity;
     Run(AddRow_, m.Key, m.Size, m.Stamp, m.Date);
-    Run(AddText_, Db_.LastInsertId(), text.Subject, text.Sender, text.Recipients, text.Attachments,
-        text.Body);
+    AddText_.Bind(1, Db_.LastInsertId());
+    int column = 2;  // the texts outlive the Step
+    for (const std::string* part :
+         {&text.Subject, &text.Sender, &text.Recipients, &text.Attachments, &text.Body})
+      AddText_.BindKept(column++, *part);
+    AddText_.Step();
+    AddText_.Reset();
   }
 
  private:

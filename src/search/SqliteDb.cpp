@@ -23,6 +23,11 @@ void TSqliteStatement::Bind(int index, std::string_view text) {
                                        SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
+void TSqliteStatement::BindKept(int index, std::string_view text) {
+  CheckSqlite(Db_, sqlite3_bind_text64(Statement_, index, text.data(), text.size(), SQLITE_STATIC,
+                                       SQLITE_UTF8));
+}
+
 void TSqliteStatement::Bind(int index, std::int64_t value) {
   CheckSqlite(Db_, sqlite3_bind_int64(Statement_, index, value));
 }
@@ -58,6 +63,10 @@ double TSqliteStatement::Real(int column) const {
 }
 
 TSqliteDb::TSqliteDb(const std::string& path) {
+  // No memory statistics: their mutex is taken at every allocation. Only
+  // possible before SQLite starts; the first connection starts it.
+  static const int kNoStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)kNoStatistics;
   const int code =
       sqlite3_open_v2(path.c_str(), &Db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

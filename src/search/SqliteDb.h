@@ -29,6 +29,8 @@ class TSqliteStatement {
 
   // Parameters are numbered from 1.
   void Bind(int index, std::string_view text);
+  // Without a copy: text must stay until the next Reset.
+  void BindKept(int index, std::string_view text);
   void Bind(int index, std::int64_t value);
   void Bind(int index, double value);
   // True while a row is there to read; false when done.
