@@ -306,9 +306,13 @@ int DefaultReaders() {
 
 // A write-ahead log: a crash loses at most the batch under way, and the
 // next update redoes it. The larger cache keeps the index's merges in memory.
+// Pages of 16 KB (a new file's; a file keeps its own) write an index in a
+// quarter of the system calls of 4 KB ones, and it is no larger.
 std::unique_ptr<TSqliteDb> OpenDb(const std::string& file) {
   auto db = std::make_unique<TSqliteDb>(file);
-  db->Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536");
+  db->Execute(
+      "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
+      "PRAGMA cache_size = -65536");
   return db;
 }
 
