@@ -61,6 +61,12 @@ std::string Unfold(std::string_view value) {
   return out;
 }
 
+std::string_view Unfolded(std::string_view value, std::string& scratch) {
+  if (value.find_first_of("\r\n") == std::string_view::npos) return value;
+  scratch = Unfold(value);
+  return scratch;
+}
+
 void THeaderLines::Clear() {
   // Only ordinary lines are kept: one huge header, or a block of countless
   // lines, must not hold its memory for every parse after it.
