@@ -276,4 +276,29 @@ bool TFastMemBig::BigResize(void*& p, std::size_t n, std::size_t& oldUsable) {
   return false;
 }
 
+TFastMemBig::TUsage TFastMemBig::Usage() {
+  std::lock_guard guard(Lock_);
+  TUsage usage;
+  for (std::size_t page = 0; page < Pages_.PageCount();) {
+    std::uintptr_t block = reinterpret_cast<std::uintptr_t>(Pages_.PageAddress(page));
+    if (Pages_.PageClassOf(reinterpret_cast<void*>(block)) != pcBig) {
+      ++page;
+      continue;
+    }
+    // Blocks tile each page; a run starts at a page start and the blocks
+    // after it tile the rest of its last page.
+    do {
+      const std::uint32_t units = Load(block);
+      const std::size_t size = (units ? units : Load(block + 4)) * kUnit;
+      (units ? usage.Used : usage.Free) += size;
+      if (size > kPage) usage.RunPages += (size + kPage - 1) / kPage;
+      block += size;
+    } while (!IsPageStart(block));
+    const std::size_t next = Pages_.PageIndex(reinterpret_cast<void*>(block));
+    usage.Pages += next - page;
+    page = next;
+  }
+  return usage;
+}
+
 }  // namespace quenby

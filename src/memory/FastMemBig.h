@@ -58,6 +58,17 @@ class TFastMemBig {
   static int FilingClass(std::size_t size) noexcept;
   static std::size_t ClassBound(int sizeClass) noexcept;
 
+  // Where the bytes of the heap's pages go, for measurements. Blocks in a
+  // thread's stock count as used.
+  struct TUsage {
+    std::size_t Pages = 0;     // pages cut into blocks, those of page runs included
+    std::size_t RunPages = 0;  // pages of blocks larger than a page
+    std::size_t Used = 0;      // blocks in use, whole (header, closing word and rounding)
+    std::size_t Free = 0;      // free blocks
+  };
+  // Walks every page of the heap under its lock.
+  TUsage Usage();
+
   // Calls f(block start, size in bytes) for every block on a class's list.
   template <class F>
   void ForEachFreeBlock(int sizeClass, F&& f) {

@@ -72,6 +72,19 @@ class TSlabHeap {
   }
 
   int ArenaCount() const noexcept { return static_cast<int>(ArenaMask_) + 1; }
+
+  // Where the bytes of the heap's pages go, for measurements; each byte is
+  // in exactly one of the counts. Slots in a thread's stock count as used.
+  struct TUsage {
+    std::size_t Pages = 0;
+    std::size_t Used = 0;           // slots in use, at their class size
+    std::size_t FreeSlots = 0;      // free slots of sub-blocks serving a class
+    std::size_t Tails = 0;          // those sub-blocks' bytes past their last slot
+    std::size_t FreeSubBlocks = 0;  // sub-blocks entirely free or not carved yet
+    std::size_t Descriptors = 0;    // descriptor areas and page headers
+  };
+  // Walks every page of the heap under all arenas' locks.
+  TUsage Usage() noexcept;
   // False when a class has more slots than a 32-bit bitmap holds, or a
   // single slot (such a sub-block would go from full to entirely free while
   // off its class list), or the slot multiplier is not exact.

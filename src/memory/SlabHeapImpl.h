@@ -207,6 +207,35 @@ int TSlabHeap<TLayout>::FreeLocked(TArena& arena, std::uintptr_t address) noexce
 }
 
 template <class TLayout>
+typename TSlabHeap<TLayout>::TUsage TSlabHeap<TLayout>::Usage() noexcept {
+  for (TArena& arena : Arenas_) arena.Lock.lock();
+  TUsage usage;
+  Pages_.ForEachPage(TLayout::kPageClass, [&](void* address) {
+    const auto page = reinterpret_cast<std::uintptr_t>(address);
+    const std::uint32_t carved = Header(page)->Carved;
+    ++usage.Pages;
+    usage.FreeSubBlocks += (TLayout::kSubBlocksPerPage - carved) * kSubBlockSize;
+    for (std::uint32_t i = 0; i < carved; ++i) {
+      const TSubBlock* d = Descriptor(page, i);
+      const std::uint32_t bits = LoadSlots(d);
+      if (bits == kFullMask[d->ClassIndex]) {
+        usage.FreeSubBlocks += kSubBlockSize;
+        continue;
+      }
+      const std::size_t size = TLayout::kClassSizes[d->ClassIndex];
+      const auto free = static_cast<std::size_t>(__builtin_popcount(bits));
+      usage.Used += (kSlotCount[d->ClassIndex] - free) * size;
+      usage.FreeSlots += free * size;
+      usage.Tails += kSubBlockSize - kSlotCount[d->ClassIndex] * size;
+    }
+  });
+  usage.Descriptors =
+      usage.Pages * (TPageHeap::kPageSize - TLayout::kSubBlocksPerPage * kSubBlockSize);
+  for (TArena& arena : Arenas_) arena.Lock.unlock();
+  return usage;
+}
+
+template <class TLayout>
 bool TSlabHeap<TLayout>::Resize(const void* p, std::size_t n,
                                 std::size_t& oldUsable) const noexcept {
   const auto address = reinterpret_cast<std::uintptr_t>(p);

@@ -1,5 +1,6 @@
 #include "stores/AttachmentFlag.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -37,14 +38,15 @@ std::optional<bool> ListingAttachmentFlag(
   return std::nullopt;
 }
 
-bool WholeMessageAttachmentFlag(const THeaderLines& headers, std::string_view text) {
-  return *Settled(headers, text, HeaderBlockSize(text), true);
-}
-
 bool WholeMessageAttachmentFlag(const THeaderLines& headers,
                                 const std::function<std::string_view()>& body) {
   if (auto settled = AttachmentPartInPrefix(headers, {})) return *settled;
   return *Settled(headers, body(), 0, true);
+}
+
+bool WholeMessageAttachmentFlag(const THeaderLines& headers, std::string_view text) {
+  return WholeMessageAttachmentFlag(
+      headers, [text] { return text.substr(std::min(HeaderBlockSize(text), text.size())); });
 }
 
 }  // namespace quenby

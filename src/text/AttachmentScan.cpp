@@ -68,8 +68,9 @@ bool HasParameter(std::string_view value, std::string_view name) {
   return found;
 }
 
-std::string Boundary(std::string_view contentType) {
-  std::string boundary;
+// A view into contentType.
+std::string_view Boundary(std::string_view contentType) {
+  std::string_view boundary;
   ForEachParameter(contentType, [&](std::string_view key, std::string_view value) {
     if (!SameAscii(key, "boundary")) return false;
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
@@ -80,29 +81,32 @@ std::string Boundary(std::string_view contentType) {
   return boundary;
 }
 
-bool LeafIsAttachment(const THeaderLines& headers, std::string_view type) {
-  const std::string disposition = headers.Value("Content-Disposition");
+bool LeafIsAttachment(const THeaderLines& headers, std::string_view contentType,
+                      std::string_view type) {
+  std::string scratch;
+  const std::string_view disposition = Unfolded(headers.RawValue("Content-Disposition"), scratch);
   if (SameAscii(MainValue(disposition), "attachment") || HasParameter(disposition, "filename"))
     return true;
-  if (HasParameter(headers.Value("Content-Type"), "name")) return true;
+  if (HasParameter(contentType, "name")) return true;
   return !StartsWithAscii(type, "text/");
 }
 
 // Where the boundary line "--boundary" starts at or after from, at the start
 // of a line and followed by "--", blanks or the line's end; npos for none.
-std::size_t FindDelimiter(std::string_view body, std::string_view delimiter, std::size_t from) {
-  // Searched by its start: a boundary far longer than the standard's 70
+std::size_t FindDelimiter(std::string_view body, std::string_view boundary, std::size_t from) {
+  // Searched by the boundary's start: one far longer than the standard's 70
   // characters would make every search pay for the long needle.
-  const std::string_view probe = delimiter.substr(0, 64);
-  while (from < body.size()) {
+  const std::string_view probe = boundary.substr(0, 64);
+  for (from += 2; from < body.size();) {
     const void* hit = memmem(body.data() + from, body.size() - from, probe.data(), probe.size());
     if (!hit) break;
     const auto p = static_cast<std::size_t>(static_cast<const char*>(hit) - body.data());
-    const std::size_t after = p + delimiter.size();
-    const bool lineStart = p == 0 || body[p - 1] == '\n' || body[p - 1] == '\r';
-    if (lineStart && body.substr(p, delimiter.size()) == delimiter &&
+    const std::size_t at = p - 2;  // from is at least 2
+    const std::size_t after = p + boundary.size();
+    const bool lineStart = at == 0 || body[at - 1] == '\n' || body[at - 1] == '\r';
+    if (lineStart && body.substr(at, 2) == "--" && body.substr(p, boundary.size()) == boundary &&
         (after == body.size() || body[after] == '-' || IsBlank(body[after])))
-      return p;
+      return at;
     from = p + 1;
   }
   return std::string_view::npos;
@@ -124,26 +128,27 @@ enum class TFound {
 // end may go on, and headers cut off are not judged.
 TFound Scan(const THeaderLines& headers, std::string_view body, bool cut, bool inDigest,
             int depth) {
-  const std::string contentType = headers.Value("Content-Type");
+  std::string scratch;
+  const std::string_view contentType = Unfolded(headers.RawValue("Content-Type"), scratch);
   std::string_view type = MainValue(contentType);
   if (type.empty()) type = inDigest ? "message/rfc822" : "text/plain";
   if (!StartsWithAscii(type, "multipart/"))
-    return LeafIsAttachment(headers, type) ? TFound::Yes : TFound::No;
+    return LeafIsAttachment(headers, contentType, type) ? TFound::Yes : TFound::No;
   if (depth >= kMaxDepth) return TFound::No;
-  const std::string boundary = Boundary(contentType);
+  const std::string_view boundary = Boundary(contentType);
   if (boundary.empty()) return TFound::No;
-  const std::string delimiter = "--" + boundary;
+  const std::size_t delimiterSize = 2 + boundary.size();
   const bool digest = SameAscii(type, "multipart/digest");
-  std::size_t at = FindDelimiter(body, delimiter, 0);
+  THeaderLines partHeaders;  // one for all parts: their lines' strings are reused
+  std::size_t at = FindDelimiter(body, boundary, 0);
   while (at != std::string_view::npos) {
     // The closing delimiter ends the parts; the epilogue is no part.
-    if (body.substr(at + delimiter.size(), 2) == "--") return TFound::No;
+    if (body.substr(at + delimiterSize, 2) == "--") return TFound::No;
     const std::size_t start = LineEnd(body, at);
-    const std::size_t next = FindDelimiter(body, delimiter, start);
+    const std::size_t next = FindDelimiter(body, boundary, start);
     std::string_view part =
         body.substr(start, next == std::string_view::npos ? body.npos : next - start);
     const bool partCut = cut && next == std::string_view::npos;
-    THeaderLines partHeaders;
     const std::size_t headerEnd = partHeaders.Parse(part);
     // A header block without its end may lose a line to the cut.
     if (partCut && headerEnd >= part.size()) return TFound::Open;

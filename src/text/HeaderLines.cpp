@@ -10,6 +10,11 @@ char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
+bool HasLineBreak(std::string_view value) {
+  // Two scans for one byte each: find_first_of tests the set per byte.
+  return value.find('\n') != std::string_view::npos || value.find('\r') != std::string_view::npos;
+}
+
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
@@ -48,6 +53,7 @@ bool SameAscii(std::string_view a, std::string_view b) {
 }
 
 std::string Unfold(std::string_view value) {
+  if (!HasLineBreak(value)) return std::string(value);  // most values
   std::string out;
   out.reserve(value.size());
   // Copied run by run between the line ends: most values have none.
@@ -59,6 +65,12 @@ std::string Unfold(std::string_view value) {
     }
   out.append(value, from);
   return out;
+}
+
+std::string_view Unfolded(std::string_view value, std::string& scratch) {
+  if (!HasLineBreak(value)) return value;
+  scratch = Unfold(value);
+  return scratch;
 }
 
 void THeaderLines::Clear() {

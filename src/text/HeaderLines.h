@@ -67,5 +67,8 @@ class THeaderLines {
 
 bool SameAscii(std::string_view a, std::string_view b);
 std::string Unfold(std::string_view value);
+// The value unfolded: itself when it has no line break (most have none),
+// else unfolded into scratch.
+std::string_view Unfolded(std::string_view value, std::string& scratch);
 
 }  // namespace quenby

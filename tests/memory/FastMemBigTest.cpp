@@ -177,6 +177,26 @@ TEST_F(BigHeap, ShrinkingARunReturnsItsSurplusPages) {
   EXPECT_EQ(FreeSizes(), (std::vector<std::size_t>{2 * kPage - 70144, kPage}));
 }
 
+// The measurement of where the pages' bytes go, a run of pages and the
+// blocks after it in its last page included.
+TEST_F(BigHeap, UsageAccountsForEveryByteOfThePages) {
+  void* one = Big.BigGetMem(1000);     // 1,024 bytes of a page, the rest free
+  void* run = Big.BigGetMem(100000);   // two pages: 100,096 bytes, then free
+  void* after = Big.BigGetMem(20000);  // in the run's last page
+  auto usage = Big.Usage();
+  EXPECT_EQ(usage.Pages, 3u);
+  EXPECT_EQ(usage.RunPages, 2u);
+  EXPECT_EQ(usage.Used, 1024u + 100096 + 20096);
+  EXPECT_EQ(usage.Used + usage.Free, 3 * kPage);
+  Big.BigFreeMem(run);
+  usage = Big.Usage();
+  EXPECT_EQ(usage.RunPages, 0u);
+  EXPECT_EQ(usage.Used, 1024u + 20096);
+  EXPECT_EQ(usage.Used + usage.Free, usage.Pages * kPage);
+  Big.BigFreeMem(after);
+  Big.BigFreeMem(one);
+}
+
 TEST_F(BigHeap, ReleaseRejectsWhatIsNotABlockInUse) {
   auto* p = static_cast<unsigned char*>(Big.BigGetMem(1000));
   void* above = Big.BigGetMem(1000);

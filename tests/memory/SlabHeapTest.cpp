@@ -132,6 +132,36 @@ TEST_F(SlabHeaps, AnEntirelyFreeSubBlockServesAnotherClass) {
   Medium.MediumFreeMem(keeper);
 }
 
+// The measurement of where a page's bytes go: slots in use and free, the
+// ends of sub-blocks no slot fills, free sub-blocks, the descriptor area.
+TEST_F(SlabHeaps, UsageAccountsForEveryByteOfThePages) {
+  std::vector<void*> forty;
+  for (int i = 0; i < 26; ++i) forty.push_back(Medium.MediumGetMem(40));  // 25 a sub-block
+  auto usage = Medium.Usage();
+  EXPECT_EQ(usage.Pages, 1u);
+  EXPECT_EQ(usage.Used, 26u * 40);
+  EXPECT_EQ(usage.FreeSlots, 24u * 40);
+  EXPECT_EQ(usage.Tails, 2u * 24);
+  EXPECT_EQ(usage.FreeSubBlocks, 61u * 1024);
+  EXPECT_EQ(usage.Descriptors, 1024u);
+  Medium.MediumFreeMem(forty.back());  // its sub-block is entirely free again
+  usage = Medium.Usage();
+  EXPECT_EQ(usage.Used, 25u * 40);
+  EXPECT_EQ(usage.FreeSlots, 0u);
+  EXPECT_EQ(usage.Tails, 24u);
+  EXPECT_EQ(usage.FreeSubBlocks, 62u * 1024);
+
+  void* twelve = Small.SmallGetMem(12);  // 21 slots of 12 in 256 bytes
+  const auto small = Small.Usage();
+  EXPECT_EQ(small.Used + small.FreeSlots + small.Tails, 256u);
+  EXPECT_EQ(small.Tails, 256u - 21 * 12);
+  EXPECT_EQ(small.Used + small.FreeSlots + small.Tails + small.FreeSubBlocks + small.Descriptors,
+            TPageHeap::kPageSize);
+  Small.SmallFreeMem(twelve);
+  for (int i = 0; i < 25; ++i) Medium.MediumFreeMem(forty[i]);
+  EXPECT_EQ(Medium.Usage().Pages, 0u);
+}
+
 TEST_F(SlabHeaps, TheLowestFreeSlotIsTakenAndAFullHeadMakesWay) {
   std::vector<void*> blocks;
   for (int i = 0; i < 64; ++i) blocks.push_back(Small.SmallGetMem(8));  // two full sub-blocks

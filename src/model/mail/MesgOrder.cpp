@@ -151,10 +151,8 @@ std::optional<TSortHead> TMesgOrder::Head(const TMesgItem& item) const {
     return key->Fields().Empty ? TSortHead{} : SubjectHead(*key);
   }
   if (IsNameColumn(first)) return std::nullopt;
-  if (IsAddressColumn(first)) {
-    std::string address;
-    return TSortHead{KeyHead(TextOf(item, first, address))};
-  }
+  if (IsAddressColumn(first))  // compared ignoring ASCII case, as TextOf gives them
+    return TSortHead{KeyHead(first == mcFromEmail ? item.FromEMail() : item.ToEmail(), true)};
   const double number = NumberOf(item, first);
   if (std::isnan(number)) return std::nullopt;
   return TSortHead{{KeyHead({})[0], OrderedBits(number)}};  // of KeyHead's kind
