@@ -448,7 +448,12 @@ TIndexUpdate TSearchIndex::Update(TLoadedMesgs& loaded, const TIndexProgress& pr
     try {
       arrived = loaded.Take(roundSize);
     } catch (...) {
-      commits.Commit(result);  // what was read before the load failed is kept
+      // What was read before the load failed is kept; the load's error is
+      // the one to report, whatever the commit meets.
+      try {
+        commits.Commit(result);
+      } catch (const ESqliteError&) {
+      }
       throw;
     }
     if (arrived.empty()) break;
@@ -478,7 +483,9 @@ TIndexUpdate TSearchIndex::Update(TLoadedMesgs& loaded, const TIndexProgress& pr
       commits.Remove(row.Id);
       ++result.Removed;
     }
-  if (commits.Commit(result) && progress.OnProgress) progress.OnProgress(before, before);
+  // The bar ends full when anything was read, even if nothing could be written.
+  if (commits.Commit(result) || before > 0)
+    if (progress.OnProgress) progress.OnProgress(before, before);
   return result;
 }
 
