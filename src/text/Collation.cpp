@@ -2,7 +2,6 @@
 
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
-#include <unicode/uset.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +11,8 @@
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include "text/AsciiContractions.h"
 
 namespace quenby {
 
@@ -66,30 +67,6 @@ std::string IcuKey(UCollator* collator, std::u16string_view text) {
   }
 }
 
-bool IsAscii(std::u16string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 128; });
-}
-
-// Whether the collator joins ASCII characters into one weight somewhere.
-bool HasAsciiContraction(UCollator* collator) {
-  const std::unique_ptr<USet, decltype(&uset_close)> contractions(uset_openEmpty(), uset_close);
-  UErrorCode status = U_ZERO_ERROR;
-  ucol_getContractionsAndExpansions(collator, contractions.get(), nullptr, true, &status);
-  if (U_FAILURE(status)) return true;
-  std::u16string item(64, u'\0');
-  for (int32_t i = 0; i < uset_getItemCount(contractions.get()); ++i) {
-    UChar32 start = 0, end = 0;
-    status = U_ZERO_ERROR;
-    const int32_t length = uset_getItem(contractions.get(), i, &start, &end, item.data(),
-                                        static_cast<int32_t>(item.size()), &status);
-    if (U_FAILURE(status)) return true;  // too long to read: assume the worst
-    if (length > 0 &&
-        IsAscii(std::u16string_view(item).substr(0, static_cast<std::size_t>(length))))
-      return true;
-  }
-  return false;
-}
-
 // Most keys are of ASCII texts (subjects, names), and for most collations
 // such a key is each character's primary weight in turn, then the other
 // levels, which for characters of common weights depend only on how many
@@ -103,7 +80,7 @@ class TAsciiKeys {
   static constexpr std::size_t kMaxLength = 256;
 
   explicit TAsciiKeys(UCollator* collator) {
-    if (HasAsciiContraction(collator)) return;
+    if (JoinsAsciiCharacters(collator)) return;
     constexpr char16_t kProbe = u'a';
     const std::string one = IcuKey(collator, std::u16string(1, kProbe));
     const std::size_t cut = one.find('\x01');
