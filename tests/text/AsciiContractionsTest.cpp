@@ -61,6 +61,7 @@ TEST(AsciiContractions, TailoringsThatJoinAsciiCharactersAreFound) {
   EXPECT_TRUE(JoinsAsciiCharacters(Open("cs").get()));   // "ch"
   EXPECT_TRUE(JoinsAsciiCharacters(Open("da").get()));   // "aa"
   EXPECT_TRUE(JoinsAsciiCharacters(Open("hu").get()));   // "dzs", "cs", ...
+  EXPECT_TRUE(JoinsAsciiCharacters(Open("es@collation=traditional").get()));  // "ch", "ll"
   // Three letters whose first two are no contraction: a test of pairs
   // alone would not find it.
   EXPECT_TRUE(JoinsAsciiCharacters(FromRules(u"&z < xyz").get()));
