@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   TPeakView view;
   items.View().Attach(&view);
   quenby::TMailboxLimits limits;
-  limits.KeepTexts = false;
+  limits.Texts = quenby::TMailboxTexts::None;
   quenby::LoadMailbox(items, argv[1], nullptr, limits);
   items.View().Detach();
   const TAccount& peak = view.Peak();

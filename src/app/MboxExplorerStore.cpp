@@ -27,7 +27,10 @@ class TMboxExplorerStore : public TExplorerStore {
     if (path.empty()) return {};
     return {path, [path](TExtThread& thread) {
               auto box = std::make_unique<TMemMesgItems>();
-              LoadMailbox(*box, path, &thread);
+              // The index reads each text once: the window holds them already.
+              TMailboxLimits limits;
+              limits.Texts = TMailboxTexts::InFile;
+              LoadMailbox(*box, path, &thread, limits);
               return std::unique_ptr<TMesgItems>(std::move(box));
             }};
   }

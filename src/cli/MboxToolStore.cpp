@@ -40,8 +40,10 @@ std::unique_ptr<TMesgItems> OpenMailbox(const TCommandLine& line, TLoadWatch* wa
   auto items = std::make_unique<TToolMailbox>();
   TMailboxLimits limits;
   limits.OnLeftOut = [box = items.get()](const EStreamError& e) { box->LeftOut.push_back(e); };
-  // A listing prints fields only.
-  limits.KeepTexts = line.Verb != TVerb::List;
+  // A listing prints fields only; a search reads each text once.
+  limits.Texts = line.Verb == TVerb::List     ? TMailboxTexts::None
+                 : line.Verb == TVerb::Search ? TMailboxTexts::InFile
+                                              : TMailboxTexts::Kept;
   WatchLoad(watch, *items, line.Input);
   LoadMailbox(*items, line.Input, nullptr, limits);
   return items;

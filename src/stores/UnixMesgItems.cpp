@@ -13,6 +13,7 @@
 #include "model/MultiReadSync.h"
 #include "platform/Errors.h"
 #include "stores/AttachmentFlag.h"
+#include "stores/MailboxFileItem.h"
 #include "stores/MailboxScan.h"
 #include "stores/ReadOnlyFile.h"
 
@@ -54,9 +55,13 @@ EStreamError TooLarge(const std::string& path, std::int64_t at, std::int64_t siz
 
 class TMailboxLoader {
  public:
-  TMailboxLoader(TMemMesgItems& items, const std::string& path, TExtThread* thread,
-                 const TMailboxLimits& limits)
-      : Items_(items), Path_(path), Thread_(thread), Limits_(limits) {}
+  TMailboxLoader(TMemMesgItems& items, std::shared_ptr<const TReadOnlyFile> file,
+                 TExtThread* thread, const TMailboxLimits& limits)
+      : Items_(items),
+        File_(std::move(file)),
+        Path_(File_->Path()),
+        Thread_(thread),
+        Limits_(limits) {}
 
   void Add(std::string_view bytes, std::int64_t base, const TMailboxSpan& span) {
     const auto text = bytes.substr(static_cast<std::size_t>(span.TextStart),
@@ -72,7 +77,7 @@ class TMailboxLoader {
     };
     try {
       try {
-        AddText(text, base + span.Offset);
+        AddText(text, base, span);
       } catch (const std::bad_alloc&) {
         throw tooLarge();
       } catch (const EStreamError& e) {
@@ -94,12 +99,14 @@ class TMailboxLoader {
   }
 
  private:
-  void AddText(std::string_view text, std::int64_t key) {
-    auto item = std::make_unique<TMemMesgItem>(&Items_, key);
+  void AddText(std::string_view text, std::int64_t base, const TMailboxSpan& span) {
+    const std::int64_t key = base + span.Offset;
     // The whole text is at hand: the attachment flag is read off the
     // message's structure, not guessed from its type.
     bool attachments;
-    if (Limits_.KeepTexts) {
+    std::unique_ptr<TMemMesgItem> item;
+    if (Limits_.Texts == TMailboxTexts::Kept) {
+      item = std::make_unique<TMemMesgItem>(&Items_, key);
       StoredMailboxText(text, Stored_);
       item->Stream = Texts_.Add(Stored_);
       Message_.Parse(Stored_, true);
@@ -116,7 +123,13 @@ class TMailboxLoader {
       } else {
         Message_.Parse(text, true);
       }
-      item->Size = static_cast<std::int64_t>(StoredMailboxSize(text));
+      const auto size = static_cast<std::int64_t>(StoredMailboxSize(text));
+      if (Limits_.Texts == TMailboxTexts::InFile)
+        item = std::make_unique<TMailboxFileItem>(&Items_, key, File_, base + span.TextStart, text,
+                                                  size);
+      else
+        item = std::make_unique<TMemMesgItem>(&Items_, key);
+      item->Size = size;
       attachments = WholeMessageAttachmentFlag(Message_.Headers(), [&] {
         const std::string_view body = text.substr(MailboxHeadSize(text));
         if (!loneCr) return body;
@@ -129,6 +142,7 @@ class TMailboxLoader {
   }
 
   TMemMesgItems& Items_;
+  const std::shared_ptr<const TReadOnlyFile> File_;
   const std::string& Path_;
   TExtThread* Thread_;
   const TMailboxLimits& Limits_;
@@ -153,11 +167,13 @@ bool GrowBuffer(std::string& buffer, std::int64_t fileLeft, std::int64_t maxMess
 
 void ReadMailbox(TMemMesgItems& items, const std::string& path, TExtThread* thread,
                  const TMailboxLimits& limits) {
-  TReadOnlyFile file;
-  file.Open(path);
+  // Shared with the items that read their texts from it.
+  const auto opened = std::make_shared<TReadOnlyFile>();
+  opened->Open(path);
+  const TReadOnlyFile& file = *opened;
   const std::int64_t maxMessage =
       limits.MaxMessageBytes > 0 ? limits.MaxMessageBytes : DefaultMaxMessageBytes();
-  TMailboxLoader loader(items, path, thread, limits);
+  TMailboxLoader loader(items, opened, thread, limits);
   std::string buffer(std::min<std::int64_t>(file.Size(), kPieceSize), '\0');
   std::int64_t base = 0;      // file offset of buffer[0]
   std::size_t filled = 0;     // bytes of buffer holding file bytes

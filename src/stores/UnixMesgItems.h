@@ -33,18 +33,23 @@ class TUnixMesgItems : public TMemMesgItems {
   std::string MBoxFileName_;  // under the write lock
 };
 
+// Where a load's items find their texts.
+enum class TMailboxTexts {
+  Kept,    // in memory
+  None,    // nowhere: a reader of the fields alone (a listing); Size is still the text's
+  InFile,  // in the file, read when asked (TMailboxFileItem): a reader of each text once
+};
+
 // The largest message a load holds, who hears of messages left out, and
-// whether the texts are kept at all.
+// where the texts are.
 struct TMailboxLimits {
   // Bytes from the separator on; 0: a fifth of the machine's memory (a
   // message takes about four times its size while it is read).
   std::int64_t MaxMessageBytes = 0;
   // Each message left out, with the error naming the file and its offset.
   std::function<void(const EStreamError&)> OnLeftOut;
-  // False for a reader of the fields alone (a listing): the items' Stream
-  // stays empty, Size is still the text's. Holding the texts is most of
-  // the memory and page faults of a load.
-  bool KeepTexts = true;
+  // Holding the texts is most of the memory and page faults of a load.
+  TMailboxTexts Texts = TMailboxTexts::Kept;
 };
 
 // Adds every message of the mailbox to items, headers parsed, each item's

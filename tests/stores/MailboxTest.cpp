@@ -8,10 +8,12 @@
 
 #include "TempDir.h"
 #include "TestNames.h"
+#include "model/FastMemoryStream.h"
 #include "platform/Errors.h"
 #include "stores/HeaderBlock.h"
 #include "stores/MailboxScan.h"
 #include "stores/UnixMesgItems.h"
+#include "text/MimeMessage.h"
 
 namespace quenby::test {
 namespace {
@@ -218,8 +220,9 @@ TEST(Mailbox, StoredHeadAndSizeMatchTheStoredText) {
   }
 }
 
-// A listing keeps no texts; its items are those of a full load.
-TEST(Mailbox, ListingLoadGivesTheItemsOfAFullLoad) {
+// A listing keeps no texts, a search reads them from the file; the items
+// are those of a full load, and the texts read from the file are the kept ones.
+TEST(Mailbox, LoadsWithoutTextsGiveTheItemsOfAFullLoad) {
   const std::string mixed = "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\nhi\r\n";
   TTempDir dir;
   WriteAll(dir / "box.mbox",
@@ -235,10 +238,10 @@ TEST(Mailbox, ListingLoadGivesTheItemsOfAFullLoad) {
                "--b\nContent-Type: image/png\n\niVBO\n--b--\n\n"
                "From a Mon Jan  1 00:00:00 2001\nSubject: lone\rCR\nTo: t@x.org\n\n"
                "From a Mon Jan  1 00:00:00 2001\nSubject: headers only\nTo: t@x.org");
-  const auto fields = [&](bool keepTexts) {
+  const auto fields = [&](TMailboxTexts texts, bool withText) {
     TMemMesgItems items;
     TMailboxLimits limits;
-    limits.KeepTexts = keepTexts;
+    limits.Texts = texts;
     LoadMailbox(items, dir / "box.mbox", nullptr, limits);
     std::vector<std::string> rows;
     for (std::int32_t i = 0; i < items.Count(); ++i) {
@@ -246,13 +249,83 @@ TEST(Mailbox, ListingLoadGivesTheItemsOfAFullLoad) {
       rows.push_back(m.GetKey() + "|" + std::string(m.Subject()) + "|" +
                      std::string(m.FromEMail()) + "|" + std::string(m.ToEmail()) + "|" +
                      std::to_string(m.Size) + "|" + std::to_string(m.Flags));
+      if (!withText) continue;
+      TFastMemoryStream text;
+      m.SaveToStream(text);
+      TMimeMessage message;
+      m.LoadMessage(message, false);
+      rows.back() += "|" + text.ToString() + "|" + std::to_string(message.Parts().size());
     }
     std::sort(rows.begin(), rows.end());
     return rows;
   };
-  const std::vector<std::string> full = fields(true);
+  const std::vector<std::string> full = fields(TMailboxTexts::Kept, false);
   ASSERT_EQ(full.size(), 6u);
-  EXPECT_EQ(fields(false), full);
+  EXPECT_EQ(fields(TMailboxTexts::None, false), full);
+  EXPECT_EQ(fields(TMailboxTexts::InFile, false), full);
+  EXPECT_EQ(fields(TMailboxTexts::InFile, true), fields(TMailboxTexts::Kept, true));
+}
+
+// A text read from the file after the load: appending to the mailbox or
+// replacing it with another file changes nothing read; a rewrite in place
+// (messages moved, a status header added) is an error, not another text.
+TEST(Mailbox, TextsInTheFileAreReadAsListedOrNotAtAll) {
+  const std::string first = "From a Mon Jan  1 00:00:00 2001\nSubject: one\n\nfirst\n\n";
+  const std::string second = "From a Mon Jan  1 00:00:00 2001\nSubject: two\n\nsecond\n";
+  struct TCase {
+    const char* Name;
+    std::function<void(const std::string& path)> Change;
+    bool Readable;
+  };
+  const TCase cases[] = {
+      {"unchanged", [](const std::string&) {}, true},
+      {"appended",
+       [](const std::string& path) {
+         std::ofstream(path, std::ios::app) << "\nFrom b Mon Jan  1 00:00:00 2001\n\nthird\n";
+       },
+       true},
+      {"replaced",
+       [&](const std::string& path) {
+         WriteAll(path + ".new", "From z Mon Jan  1 00:00:00 2001\n\nother\n");
+         std::filesystem::rename(path + ".new", path);
+       },
+       true},
+      {"rewritten in place",
+       [&](const std::string& path) {
+         std::ofstream(path, std::ios::trunc) << "From z Mon Jan  1 00:00:00 2001\nSubject: 0\n\n"
+                                              << first << second;
+       },
+       false},
+      {"a header added in place",
+       [&](const std::string& path) {
+         std::ofstream(path, std::ios::trunc)
+             << first << Replace(second, "Subject", "Status: RO\nSubject");
+       },
+       false},
+      {"truncated",
+       [&](const std::string& path) { std::filesystem::resize_file(path, first.size() + 10); },
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir dir;
+    WriteAll(dir / "box.mbox", first + second);
+    TMemMesgItems items;
+    TMailboxLimits limits;
+    limits.Texts = TMailboxTexts::InFile;
+    LoadMailbox(items, dir / "box.mbox", nullptr, limits);
+    ASSERT_EQ(items.Count(), 2);
+    c.Change(dir / "box.mbox");
+    const TMesgItem& last = *items.ItemAt(items.ItemAt(0)->GetKey() == "0" ? 1 : 0);
+    TFastMemoryStream text;
+    if (c.Readable) {
+      last.SaveToStream(text);
+      EXPECT_EQ(text.ToString(), "Subject: two\r\n\r\nsecond\r\n");
+    } else {
+      EXPECT_THROW(last.SaveToStream(text), EStreamError);
+      EXPECT_EQ(text.Size(), 0);
+    }
+  }
 }
 
 TEST(Mailbox, BinaryMailboxIsRefused) {
