@@ -1,6 +1,8 @@
 #include "stores/MailboxFileItem.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <utility>
 
 #include "model/Stream.h"
@@ -12,17 +14,12 @@
 namespace quenby {
 namespace {
 
-// FNV-1a of the text's first and last bytes: a check, not a fingerprint.
-std::uint64_t EndsHash(std::string_view text) {
+// A hash of the text's first and last bytes: a check made within one run.
+std::size_t EndsHash(std::string_view text) {
   constexpr std::size_t kEnd = 64;
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (const std::string_view part :
-       {text.substr(0, kEnd), text.substr(text.size() - std::min(text.size(), kEnd))})
-    for (const unsigned char c : part) {
-      hash ^= c;
-      hash *= 0x100000001b3ULL;
-    }
-  return hash;
+  const std::hash<std::string_view> hash;
+  return hash(text.substr(0, kEnd)) * 31 +
+         hash(text.substr(text.size() - std::min(text.size(), kEnd)));
 }
 
 }  // namespace
@@ -56,9 +53,10 @@ std::string TMailboxFileItem::StoredText() const {
   // The next separator's start too, unless the text ended the file as listed.
   const auto separator = static_cast<std::int64_t>(kMailboxSeparator.size());
   const std::int64_t end = TextEnd_ < File_->Size() ? TextEnd_ + separator : TextEnd_;
-  std::string bytes(static_cast<std::size_t>(end - start), '\0');
-  const std::int64_t read = File_->ReadAt(start, bytes.data(), end - start);
-  const std::string_view all(bytes);
+  // Not filled before it is read into.
+  const auto bytes = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(end - start));
+  const std::int64_t read = File_->ReadAt(start, bytes.get(), end - start);
+  const std::string_view all(bytes.get(), static_cast<std::size_t>(read));
   const auto from = [&](std::int64_t offset) {
     return all.substr(static_cast<std::size_t>(offset - start));
   };

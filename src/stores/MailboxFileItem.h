@@ -41,7 +41,7 @@ class TMailboxFileItem : public TMemMesgItem {
   std::int64_t TextStart_;
   std::int64_t TextEnd_;
   std::int64_t StoredSize_;
-  std::uint64_t EndsHash_;
+  std::size_t EndsHash_;
 };
 
 }  // namespace quenby
