@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
+#include <type_traits>
 
 #include "settings/WideText.h"
 #include "text/CharsetConvert.h"
@@ -68,11 +70,22 @@ TText Trimmed(TText text) {
   const auto blank = [](auto c) { return static_cast<std::uint32_t>(c) <= ' '; };
   std::size_t end = text.size();
   while (end > 0 && blank(text[end - 1])) --end;
-  text.resize(end);
   std::size_t begin = 0;
-  while (begin < text.size() && blank(text[begin])) ++begin;
-  text.erase(0, begin);
-  return text;
+  while (begin < end && blank(text[begin])) ++begin;
+  if constexpr (std::is_same_v<TText, std::string_view>) {
+    return text.substr(begin, end - begin);
+  } else {
+    text.resize(end);
+    text.erase(0, begin);
+    return text;
+  }
+}
+
+// Without a branch per byte, so that the loop is vectorized.
+bool IsAscii(std::string_view bytes) {
+  unsigned char any = 0;
+  for (const char c : bytes) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
 }
 
 }  // namespace
@@ -112,14 +125,19 @@ std::u16string DecodeMesgBody(const TMesgBody& body, std::optional<TCharsetNumbe
 }
 
 std::string DecodeMesgBodyUtf8(const TMesgBody& body) {
-  const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
-  if (body.Format != TBodyFormat::Plain ||
-      !std::all_of(body.Bytes.begin(), body.Bytes.end(), ascii) ||
+  if (body.Format != TBodyFormat::Plain || !IsAscii(body.Bytes) ||
       !MesgTextKeepsAscii(body.Charset))
     return Utf16ToUtf8(DecodeMesgBody(body));
-  std::string text = body.Bytes;
-  std::erase(text, '\r');
-  return Trimmed(std::move(text));
+  // Trimmed first: a CR is a blank, so the ends are the same without CRs.
+  const std::string_view bytes = Trimmed(std::string_view(body.Bytes));
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t p = 0; p < bytes.size();) {
+    const std::size_t cr = std::min(bytes.find('\r', p), bytes.size());
+    text.append(bytes, p, cr - p);
+    p = cr + 1;
+  }
+  return text;
 }
 
 std::vector<std::u16string> MesgBodyLines(const TMimeMessage& message,

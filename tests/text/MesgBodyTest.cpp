@@ -84,6 +84,8 @@ TEST(MesgBodyCharsetTest, Utf8ReadingIsTheDecodedText) {
       "\x1b$B$3$s$K$A$O\x1b(B and \\ yen ~ tilde",
       std::string("nul\0inside", 11),
       "\xe9 not ascii",
+      "lone\rCR\r\rinside\r",
+      "\r\r\n",
       "",
   };
   for (const char* legacy : {"windows-1251", "utf-7", "ibm037"}) {
