@@ -23,14 +23,17 @@
 namespace quenby {
 namespace {
 
-constexpr std::string_view kFormat = "quenby-search 2";
+constexpr std::string_view kFormat = "quenby-search 3";
 
 // The texts themselves are not kept (content = ''), only their terms: the
 // index is then a third of the size and far less is written. Such a table
 // cannot drop a text unless given it again, so a changed or removed message
 // leaves its terms behind under an id no row of messages holds any more
-// (AUTOINCREMENT: ids are never given twice); searches go through messages
-// and never see them. The meta value "orphans" counts them.
+// (the meta value "next id" gives each id once); searches go through
+// messages and never see them. The meta value "orphans" counts them. The
+// ids are counted here rather than by AUTOINCREMENT, and keys are not
+// indexed (an update reads them all at once): a row is then one insert,
+// not three, which took a sixth of the writing thread's time.
 //
 // FTS5 writes out the terms it holds in memory as a new segment when they
 // pass hashsize (1 MB by default) and merges segments when automerge (4 by
@@ -39,7 +42,7 @@ constexpr std::string_view kFormat = "quenby-search 2";
 // search reads a few more segments, well under a millisecond more.
 constexpr std::string_view kSchema = R"(
 CREATE TABLE meta(name TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;
-CREATE TABLE messages(id INTEGER PRIMARY KEY AUTOINCREMENT, key TEXT UNIQUE NOT NULL,
+CREATE TABLE messages(id INTEGER PRIMARY KEY, key TEXT NOT NULL,
                       size INTEGER NOT NULL, stamp INTEGER NOT NULL, date REAL NOT NULL);
 CREATE VIRTUAL TABLE mesgtext USING fts5(subject, sender, recipients, attachments, body,
                                          tokenize = 'unicode61 remove_diacritics 2',
@@ -102,11 +105,15 @@ void SetMetaValue(TSqliteDb& db, std::string_view name, std::string_view value) 
   insert.Step();
 }
 
+std::int64_t MetaInteger(TSqliteDb& db, std::string_view name) {
+  const std::string value = MetaValue(db, name);
+  std::int64_t number = 0;
+  std::from_chars(value.data(), value.data() + value.size(), number);
+  return number;
+}
+
 std::int64_t Orphans(TSqliteDb& db) {
-  const std::string value = MetaValue(db, "orphans");
-  std::int64_t count = 0;
-  std::from_chars(value.data(), value.data() + value.size(), count);
-  return count;
+  return MetaInteger(db, "orphans");
 }
 
 // Every message and every term, orphans included; inside a transaction.
@@ -123,17 +130,22 @@ class TIndexWriter {
  public:
   explicit TIndexWriter(TSqliteDb& db)
       : Db_(db),
-        AddRow_(db.Prepare("INSERT INTO messages(key, size, stamp, date) VALUES(?1, ?2, ?3, ?4)")),
+        AddRow_(db.Prepare(
+            "INSERT INTO messages(id, key, size, stamp, date) VALUES(?1, ?2, ?3, ?4, ?5)")),
         DeleteRow_(db.Prepare("DELETE FROM messages WHERE id = ?1")),
         AddText_(db.Prepare("INSERT INTO mesgtext(rowid, subject, sender, recipients, "
                             "attachments, body) VALUES(?1, ?2, ?3, ?4, ?5, ?6)")),
         Orphans_(Orphans(db)),
-        Saved_(Orphans_) {}
+        SavedOrphans_(Orphans_),
+        NextId_(std::max<std::int64_t>(1, MetaInteger(db, "next id"))),
+        SavedNextId_(NextId_) {}
 
-  // The count of orphans into the meta table: before each commit.
+  // The counts into the meta table: before each commit.
   void Flush() {
-    if (Orphans_ != Saved_) SetMetaValue(Db_, "orphans", std::to_string(Orphans_));
-    Saved_ = Orphans_;
+    if (Orphans_ != SavedOrphans_) SetMetaValue(Db_, "orphans", std::to_string(Orphans_));
+    if (NextId_ != SavedNextId_) SetMetaValue(Db_, "next id", std::to_string(NextId_));
+    SavedOrphans_ = Orphans_;
+    SavedNextId_ = NextId_;
   }
 
   void Remove(std::int64_t id) {
@@ -145,8 +157,9 @@ class TIndexWriter {
   void Write(const TEntry& entry, const TIndexedText& text) {
     if (entry.Stored) Remove(entry.Stored->Id);
     const TMesgIdentity& m = entry.Identity;
-    Run(AddRow_, m.Key, m.Size, m.Stamp, m.Date);
-    AddText_.Bind(1, Db_.LastInsertId());
+    const std::int64_t id = NextId_++;
+    Run(AddRow_, id, m.Key, m.Size, m.Stamp, m.Date);
+    AddText_.Bind(1, id);
     int column = 2;  // the texts outlive the Step
     for (const std::string* part :
          {&text.Subject, &text.Sender, &text.Recipients, &text.Attachments, &text.Body})
@@ -167,7 +180,8 @@ class TIndexWriter {
 
   TSqliteDb& Db_;
   TSqliteStatement AddRow_, DeleteRow_, AddText_;
-  std::int64_t Orphans_, Saved_;
+  std::int64_t Orphans_, SavedOrphans_;
+  std::int64_t NextId_, SavedNextId_;
 };
 
 // The reading threads take turns by read batches this small, so that all of

@@ -56,8 +56,6 @@ class TSqliteDb {
 
   void Execute(std::string_view sql);
   TSqliteStatement Prepare(std::string_view sql) { return TSqliteStatement(Db_, sql); }
-  // The rowid the last INSERT gave its row.
-  std::int64_t LastInsertId() const { return sqlite3_last_insert_rowid(Db_); }
 
  private:
   sqlite3* Db_ = nullptr;
