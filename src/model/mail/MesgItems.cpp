@@ -114,21 +114,29 @@ bool ContainsNoCase(std::string_view text, std::string_view lowerNeedle) {
 // show as two line breaks; the encoded CR is dropped before decoding. The
 // reader keeps lines holding a single dot, so they need no rewriting.
 void RepairQuotedPrintable(std::string& text) {
-  if (!ContainsNoCase(text, "content-transfer-encoding: quoted-printable")) return;
-  static constexpr std::string_view kEncodedCr = "=0D\r\n";
+  // "=0D" or "=0d" before CR LF, found from the rare "=" on: most texts hold
+  // none and are looked at once, without the header search below.
+  const auto encodedCr = [&text](std::size_t from) {
+    for (std::size_t at = text.find('=', from); at != std::string::npos;
+         at = text.find('=', at + 1))
+      if (const std::string_view s = std::string_view(text).substr(at, 5);
+          s.size() == 5 && s[1] == '0' && (s[2] == 'D' || s[2] == 'd') && s.ends_with("\r\n"))
+        return at;
+    return std::string::npos;
+  };
+  std::size_t at = encodedCr(0);
+  if (at == std::string::npos ||
+      !ContainsNoCase(text, "content-transfer-encoding: quoted-printable"))
+    return;
   std::string out;
   out.reserve(text.size());
   std::size_t from = 0;
-  for (;;) {
-    const auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
-                                kEncodedCr.begin(), kEncodedCr.end(),
-                                [](char a, char b) { return (a == 'd' ? 'D' : a) == b; });
-    const auto at = static_cast<std::size_t>(it - text.begin());
+  for (; at != std::string::npos; at = encodedCr(from)) {
     out.append(text, from, at - from);
-    if (it == text.end()) break;
     out += "\r\n";
-    from = at + kEncodedCr.size();
+    from = at + 5;
   }
+  out.append(text, from);
   text = std::move(out);
 }
 

@@ -333,6 +333,10 @@ TEST_F(MesgItemsTest, LoadMessageKeepsDotLinesAndDropsEncodedCarriageReturns) {
   item.LoadMessage(message, true);
   EXPECT_EQ(message.RawSubject(), "dots");
   EXPECT_TRUE(message.BodyLines().empty());
+  // Not quoted-printable: "=0D" is text.
+  TTextMesgItem plain(&items, "Subject: plain\r\n\r\nx=0D\r\n=0d\r\n=\r\n=0");
+  plain.LoadMessage(message, false);
+  EXPECT_EQ(message.BodyLines(), (std::vector<std::string>{"x=0D", "=0d", "=", "=0"}));
 }
 
 class TBySubject : public TMesgItems {
