@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "DbxWriter.h"
 #include "SearchFixture.h"
@@ -123,6 +125,27 @@ TEST_F(SearchIndex, AnUnchangedStoreIsNotReadAgainAndAChangedOneOnlyInItsChanges
   EXPECT_EQ(Find("invoice"), Keys{"d.eml"});
   EXPECT_EQ(Find("revised"), Keys{"a.eml"});
   EXPECT_EQ(Find("figures"), Keys{});
+}
+
+// Messages gone since the listing are left for the next update, and the
+// progress still ends full although the last batch wrote nothing.
+TEST_F(SearchIndex, UnreadableMessagesWaitForTheNextUpdateAndTheProgressEndsFull) {
+  const std::unique_ptr<TMesgFileItems> items = Load();
+  for (const std::string& name : test::FolderNames(Store.Path()))
+    std::filesystem::remove(Store / name);
+  TIndexProgress progress;
+  progress.BatchSize = 3;
+  std::vector<std::pair<std::int32_t, std::int32_t>> reports;
+  progress.OnProgress = [&](std::int32_t done, std::int32_t total) {
+    reports.emplace_back(done, total);
+  };
+  TSearchIndex index(Store.Path(), IndexFile());
+  EXPECT_EQ(index.Update(*items, progress).Added, 0);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back(), std::make_pair(4, 4));
+
+  test::WriteSmallStore(Store.Path());
+  EXPECT_EQ(index.Update(*Load()).Added, 4);
 }
 
 // The index keeps no texts, so the terms of a changed message stay behind
