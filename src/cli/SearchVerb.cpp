@@ -8,6 +8,10 @@
 #include "cli/ToolStores.h"
 #include "cli/Verbs.h"
 #include "search/SearchIndex.h"
+#include "settings/FormatText.h"
+#include "settings/GlobStrings.h"
+#include "settings/LanguageKeys.h"
+#include "settings/WideText.h"
 
 namespace quenby::cli {
 
@@ -38,7 +42,7 @@ int RunSearch(const TCommandLine& line, TPrinter& printer) {
     // An update beside a load that handed nothing over would drop every row.
     throw std::logic_error("the store's load was not watched");
   }
-  std::vector<std::string> found;
+  TIndexSearch found;
   {
     TSearchIndex index(watch.StorePath());
     try {
@@ -51,7 +55,10 @@ int RunSearch(const TCommandLine& line, TPrinter& printer) {
   watch.Mesgs.Drain();  // an update that ended early has not raised the load's error
   // What reading the messages' texts skipped is lost to the search too.
   store->Report(line, printer);
-  const std::unordered_set<std::string> keys(found.begin(), found.end());
+  if (found.Update.Unreadable > 0)
+    printer.Warning(Utf16ToUtf8(
+        FormatText(LangText(lang::search::Unreadable), {TFormatArg(found.Update.Unreadable)})));
+  const std::unordered_set<std::string> keys(found.Keys.begin(), found.Keys.end());
   PrintListing(line, printer, listing, *store->Items,
                [&](const TMesgItem& item) { return keys.count(item.GetKey()) > 0; });
   if (CollectionsLeftToExit()) (void)store->Items.release();

@@ -18,6 +18,7 @@
 #include "search/IndexedMesg.h"
 #include "search/LoadedMesgs.h"
 #include "search/SqliteDb.h"
+#include "search/UpdateLock.h"
 #include "settings/Options.h"
 
 namespace quenby {
@@ -270,8 +271,10 @@ void WriteRound(std::vector<TEntry>& entries, TCommits& commits, int readers,
       progress.Stopped);
   for (;;) {
     const TIndexFeed::TChunk chunk = feed.Next();
-    for (const TIndexFeed::TText& text : chunk.Texts)
+    for (const TIndexFeed::TText& text : chunk.Texts) {
       commits.Add(entries[static_cast<std::size_t>(text.Mesg)], text.Text);
+      if (!text.Text) ++result.Unreadable;
+    }
     if (!chunk.BatchEnd) continue;
     // A folder file changed under a read batch: its texts may be other
     // messages'. What was not committed is rolled back and the rest left
@@ -432,6 +435,13 @@ TIndexUpdate TSearchIndex::Update(TMesgItems& items, const TIndexProgress& progr
 }
 
 TIndexUpdate TSearchIndex::Update(TLoadedMesgs& loaded, const TIndexProgress& progress) {
+  // Before anything of the index is read.
+  const TIndexUpdateLock lock(IndexFile_, progress.Stopped);
+  if (!lock.Held()) {
+    TIndexUpdate stopped;
+    stopped.Stopped = true;
+    return stopped;
+  }
   CheckDecoding();
   std::unordered_map<std::string, TStored> stored;
   {
@@ -527,23 +537,22 @@ std::vector<std::string> TSearchIndex::Find(const TSearchQuery& query) {
   return keys;
 }
 
-std::vector<std::string> TSearchIndex::UpdateAndFind(TMesgItems& items, const TSearchQuery& query,
-                                                     const TIndexProgress& progress) {
+TIndexSearch TSearchIndex::UpdateAndFind(TMesgItems& items, const TSearchQuery& query,
+                                         const TIndexProgress& progress) {
   TLoadedMesgs all;
   AddWhole(items, all);
   return UpdateAndFind(items, all, query, progress);
 }
 
-std::vector<std::string> TSearchIndex::UpdateAndFind(TMesgItems& items, TLoadedMesgs& loaded,
-                                                     const TSearchQuery& query,
-                                                     const TIndexProgress& progress) {
+TIndexSearch TSearchIndex::UpdateAndFind(TMesgItems& items, TLoadedMesgs& loaded,
+                                         const TSearchQuery& query,
+                                         const TIndexProgress& progress) {
   for (bool retried = false;; retried = true) {
     try {
-      if (retried)
-        Update(items, progress);
-      else
-        Update(loaded, progress);
-      return Find(query);
+      TIndexSearch search;
+      search.Update = retried ? Update(items, progress) : Update(loaded, progress);
+      search.Keys = Find(query);
+      return search;
     } catch (const ESqliteError& e) {
       if (!e.Damaged() || retried)
         throw EStreamError(TStreamErrorKind::Write, IndexFile_, e.what());

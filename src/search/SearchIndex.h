@@ -47,6 +47,15 @@ struct TIndexUpdate {
   // The store changed under a batch: the rest waits for the next update,
   // so the index is not whole although nobody stopped it.
   bool Interrupted = false;
+  // Messages whose text could not be read when their turn came (a file
+  // gone or rewritten since the listing): not indexed, read next time.
+  std::int32_t Unreadable = 0;
+};
+
+// An update and the search after it.
+struct TIndexSearch {
+  TIndexUpdate Update;
+  std::vector<std::string> Keys;  // the hits, in no particular order
 };
 
 class TSearchIndex {
@@ -61,7 +70,9 @@ class TSearchIndex {
   // Brings the index up to the collection, which must be loaded whole (a
   // message missing from it is dropped from the index). Safe beside a view
   // of the collection: fields are read under its read lock, message texts
-  // outside it.
+  // outside it. Updates of one index run one at a time, in this process or
+  // another (TIndexUpdateLock): a second waits for the first, and a stop
+  // asked meanwhile ends it as Stopped.
   TIndexUpdate Update(TMesgItems& items, const TIndexProgress& progress = {});
   // The same beside a load, which hands its batches to loaded: messages
   // are read as they arrive, and those gone from the store are dropped at
@@ -74,13 +85,12 @@ class TSearchIndex {
   std::vector<std::string> Find(const TSearchQuery& query);
   // Update, then Find; an index found damaged on the way is set aside and
   // built anew once.
-  std::vector<std::string> UpdateAndFind(TMesgItems& items, const TSearchQuery& query,
-                                         const TIndexProgress& progress = {});
+  TIndexSearch UpdateAndFind(TMesgItems& items, const TSearchQuery& query,
+                             const TIndexProgress& progress = {});
   // The same beside a load; an index rebuilt on the way waits for the load's
   // end and reads the whole collection.
-  std::vector<std::string> UpdateAndFind(TMesgItems& items, TLoadedMesgs& loaded,
-                                         const TSearchQuery& query,
-                                         const TIndexProgress& progress = {});
+  TIndexSearch UpdateAndFind(TMesgItems& items, TLoadedMesgs& loaded, const TSearchQuery& query,
+                             const TIndexProgress& progress = {});
 
   const std::string& IndexFile() const { return IndexFile_; }
   // Where a damaged or foreign file was moved; empty when none was.

@@ -28,7 +28,12 @@ TEST_F(SearchTool, PrintsTheMatchesAsListDoes) {
   EXPECT_EQ(run.Out, "key\tsubject\na.eml\tQuarterly report\nb.eml\tLunch plans\n");
   const TRun json = RunQuenby({"search", Store.Path(), "продажах", "--fields", "key", "--json"});
   EXPECT_EQ(json.Out, "{\"key\":\"c.eml\"}\n");
-  EXPECT_EQ(FolderNames(Cache.Path() + "quenby-mailer/search").size(), 1u);
+  // One index, with the lock file of its updates.
+  const std::vector<std::string> cached =
+      Sorted(FolderNames(Cache.Path() + "quenby-mailer/search"));
+  ASSERT_EQ(cached.size(), 2u);
+  EXPECT_TRUE(cached[0].ends_with(".sqlite"));
+  EXPECT_EQ(cached[1], cached[0] + "-update");
   EXPECT_EQ(FolderNames(Store.Path()).size(), 4u);  // nothing written into the store
 }
 

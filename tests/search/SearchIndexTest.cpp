@@ -140,7 +140,9 @@ TEST_F(SearchIndex, UnreadableMessagesWaitForTheNextUpdateAndTheProgressEndsFull
     reports.emplace_back(done, total);
   };
   TSearchIndex index(Store.Path(), IndexFile());
-  EXPECT_EQ(index.Update(*items, progress).Added, 0);
+  const TIndexUpdate update = index.Update(*items, progress);
+  EXPECT_EQ(update.Added, 0);
+  EXPECT_EQ(update.Unreadable, 4);
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.back(), std::make_pair(4, 4));
 
@@ -229,7 +231,7 @@ TEST_F(SearchIndex, ADamagedOrForeignIndexFileIsSetAsideAndRebuilt) {
     TSearchIndex index(Store.Path(), IndexFile());
     EXPECT_EQ(index.SetAsideFile(), IndexFile() + ".damaged");
     EXPECT_TRUE(std::filesystem::exists(IndexFile() + ".damaged"));
-    EXPECT_EQ(Sorted(index.UpdateAndFind(*Load(), ParseSearchQuery("report"))),
+    EXPECT_EQ(Sorted(index.UpdateAndFind(*Load(), ParseSearchQuery("report")).Keys),
               (Keys{"a.eml", "b.eml"}));
   }
 }
