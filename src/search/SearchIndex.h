@@ -27,9 +27,10 @@ class TSqliteDb;
 struct TIndexProgress {
   // After each batch: the messages looked at so far, of all.
   std::function<void(std::int32_t done, std::int32_t total)> OnProgress;
-  // Asked before each message is read, on the thread that reads them (not
-  // the caller's); true commits what was read and ends the update. It may
-  // also raise, which keeps the batches committed before.
+  // Asked before each message is read, on the thread that reads them, and
+  // on the caller's while the update waits for another update of the
+  // index; true commits what was read and ends the update. It may also
+  // raise, which keeps the batches committed before.
   std::function<bool()> Stopped;
   // Messages read and written between two commits.
   std::int32_t BatchSize = 5000;
