@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -59,7 +60,10 @@ std::string Decoding() {
 
 class TTransaction {
  public:
-  explicit TTransaction(TSqliteDb& db) : Db_(db) { Db_.Execute("BEGIN"); }
+  // Every transaction here writes: it takes the write lock at once, waiting
+  // for another program's, rather than failing when it first writes after
+  // another program wrote since it read.
+  explicit TTransaction(TSqliteDb& db) : Db_(db) { Db_.Execute("BEGIN IMMEDIATE"); }
   ~TTransaction() {
     if (Open_) try {
         Db_.Execute("ROLLBACK");
@@ -92,6 +96,12 @@ struct TEntry {
   const TStored* Stored = nullptr;  // nil: new
   std::int64_t Place;               // FilePlace
 };
+
+std::int64_t TableCount(TSqliteDb& db) {
+  TSqliteStatement tables = db.Prepare("SELECT count(*) FROM sqlite_master");
+  tables.Step();
+  return tables.Integer(0);
+}
 
 std::string MetaValue(TSqliteDb& db, std::string_view name) {
   TSqliteStatement select = db.Prepare("SELECT value FROM meta WHERE name = ?1");
@@ -325,12 +335,22 @@ int DefaultReaders() {
 // next update redoes it. The larger cache keeps the index's merges in memory.
 // Pages of 16 KB (a new file's; a file keeps its own) write an index in a
 // quarter of the system calls of 4 KB ones, and it is no larger.
+// Turning a new file's journal into a log takes the file alone for a
+// moment; another program doing the same meanwhile is answered "busy" at
+// once, without the busy wait, and tries again.
 std::unique_ptr<TSqliteDb> OpenDb(const std::string& file) {
   auto db = std::make_unique<TSqliteDb>(file);
-  db->Execute(
-      "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
-      "PRAGMA cache_size = -65536");
-  return db;
+  for (int tries = 1;; ++tries) {
+    try {
+      db->Execute(
+          "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
+          "PRAGMA cache_size = -65536");
+      return db;
+    } catch (const ESqliteError& e) {
+      if (e.Code != SQLITE_BUSY || tries == 100) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 // The store's absolute path without links or dot elements: what names it.
@@ -384,12 +404,7 @@ void TSearchIndex::Open() {
 }
 
 bool TSearchIndex::Fits() {
-  TSqliteStatement tables = Db_->Prepare("SELECT count(*) FROM sqlite_master");
-  tables.Step();
-  if (tables.Integer(0) == 0) {
-    Create();
-    return true;
-  }
+  if (TableCount(*Db_) == 0) Create();
   try {
     return MetaValue(*Db_, "format") == kFormat && MetaValue(*Db_, "store") == StorePath_;
   } catch (const ESqliteError& e) {
@@ -400,6 +415,9 @@ bool TSearchIndex::Fits() {
 
 void TSearchIndex::Create() {
   TTransaction transaction(*Db_);
+  // Another program opening the new file at the same time may have made
+  // the tables first: its transaction ended before this one could begin.
+  if (TableCount(*Db_) > 0) return;
   Db_->Execute(kSchema);
   SetMetaValue(*Db_, "format", kFormat);
   SetMetaValue(*Db_, "store", StorePath_);

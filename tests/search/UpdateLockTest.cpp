@@ -1,7 +1,7 @@
-// Two updates of one index at once, as two windows of one store or a
-// window and the tool run them: the second waits for the first and then
-// starts from what the first wrote, so no message gets two rows and no
-// id is given twice.
+// Two programs on one index at once, as two windows of one store or a
+// window and the tool: a second update waits for the first and then starts
+// from what the first wrote, so no message gets two rows and no id is
+// given twice; two first opens of a new file both succeed.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -104,6 +104,25 @@ TEST(UpdateLock, AStopEndsTheWait) {
   EXPECT_TRUE(waited.Stopped);
   EXPECT_EQ(waited.Added + waited.Kept, 0);
   EXPECT_EQ(asked, 3);
+}
+
+// Two programs opening a store's index for the first time at once: both
+// find the file empty, one makes the tables, the other takes them.
+TEST(UpdateLock, TwoFirstOpensAtOnceBothSucceed) {
+  test::TTempDir store, cache;
+  for (int round = 0; round < 20; ++round) {
+    const std::string indexFile = cache / ("index" + std::to_string(round) + ".sqlite");
+    std::atomic<int> ready = 0;
+    const auto open = [&] {
+      ++ready;
+      while (ready < 2) std::this_thread::yield();
+      TSearchIndex index(store.Path(), indexFile);
+      return index.Find(ParseSearchQuery("word")).size();
+    };
+    auto other = std::async(std::launch::async, open);
+    EXPECT_NO_THROW(open()) << round;
+    EXPECT_NO_THROW(other.get()) << round;
+  }
 }
 
 }  // namespace
