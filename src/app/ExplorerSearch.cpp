@@ -197,6 +197,8 @@ void TExplorerSearch::customEvent(QEvent* event) {
   Progress_->hide();
   IndexWhole_ = e->Whole;
   IndexedCount_ = List_.MesgItems().Count();
+  // The run may have set a damaged file aside and built it anew.
+  Reader_.Reopen();
   if (e->Error) {
     if (OnMessage) OnMessage(FailureText(e->Error));
     return;
@@ -212,6 +214,14 @@ void TExplorerSearch::ShowFound(std::uint64_t ticket, TSearchReader::THits hits,
                                 std::exception_ptr error) {
   if (ticket != Ticket_) return;
   if (!error) {
+    // The reader found the index damaged and left an empty one: it is built
+    // again, and the hits come with its batches.
+    if (hits.Rebuilt) {
+      IndexWhole_ = false;
+      const TExplorerStore::TSearchSource source = Source_();
+      if (!source.Path.empty() && source.Read && !Indexer_.Running()) StartIndexing(source);
+      return;
+    }
     if (hits.Whole) return List_.SetRowFilter(std::move(hits.Added));
     // The list dropped its filter meanwhile (another collection): every
     // hit again.

@@ -555,6 +555,33 @@ std::vector<std::string> TSearchIndex::Find(const TSearchQuery& query) {
   return keys;
 }
 
+template <class TWork>
+auto TSearchIndex::Rebuilding(TLoadedMesgs& loaded, const TWork& work) {
+  for (bool retried = false;; retried = true) {
+    try {
+      return work(retried);
+    } catch (const ESqliteError& e) {
+      if (!e.Damaged() || retried)
+        throw EStreamError(TStreamErrorKind::Write, IndexFile_, e.what());
+      Rebuild();
+      // The new file is built from the whole collection, once it is loaded.
+      loaded.Drain();
+    }
+  }
+}
+
+void TSearchIndex::Rebuild() {
+  SetAside();
+  Open();
+}
+
+TIndexUpdate TSearchIndex::UpdateOrRebuild(TMesgItems& items, const TIndexProgress& progress) {
+  TLoadedMesgs all;
+  AddWhole(items, all);
+  return Rebuilding(
+      all, [&](bool retried) { return retried ? Update(items, progress) : Update(all, progress); });
+}
+
 TIndexSearch TSearchIndex::UpdateAndFind(TMesgItems& items, const TSearchQuery& query,
                                          const TIndexProgress& progress) {
   TLoadedMesgs all;
@@ -565,21 +592,12 @@ TIndexSearch TSearchIndex::UpdateAndFind(TMesgItems& items, const TSearchQuery& 
 TIndexSearch TSearchIndex::UpdateAndFind(TMesgItems& items, TLoadedMesgs& loaded,
                                          const TSearchQuery& query,
                                          const TIndexProgress& progress) {
-  for (bool retried = false;; retried = true) {
-    try {
-      TIndexSearch search;
-      search.Update = retried ? Update(items, progress) : Update(loaded, progress);
-      search.Keys = Find(query);
-      return search;
-    } catch (const ESqliteError& e) {
-      if (!e.Damaged() || retried)
-        throw EStreamError(TStreamErrorKind::Write, IndexFile_, e.what());
-      SetAside();
-      Open();
-      // The new file is built from the whole collection, once it is loaded.
-      loaded.Drain();
-    }
-  }
+  return Rebuilding(loaded, [&](bool retried) {
+    TIndexSearch search;
+    search.Update = retried ? Update(items, progress) : Update(loaded, progress);
+    search.Keys = Find(query);
+    return search;
+  });
 }
 
 }  // namespace quenby

@@ -93,6 +93,13 @@ class TSearchIndex {
   TIndexSearch UpdateAndFind(TMesgItems& items, TLoadedMesgs& loaded, const TSearchQuery& query,
                              const TIndexProgress& progress = {});
 
+  // Update of a loaded collection; an index found damaged on the way is
+  // set aside and built anew once.
+  TIndexUpdate UpdateOrRebuild(TMesgItems& items, const TIndexProgress& progress = {});
+  // Sets the file aside and starts a new, empty one: for a reader that
+  // found the index damaged.
+  void Rebuild();
+
   const std::string& IndexFile() const { return IndexFile_; }
   // Where a damaged or foreign file was moved; empty when none was.
   const std::string& SetAsideFile() const { return SetAside_; }
@@ -103,6 +110,10 @@ class TSearchIndex {
   bool Fits();
   void SetAside();
   void CheckDecoding();
+  // Runs work(retried); the first time it finds the index damaged, sets the
+  // file aside, builds it anew and runs work(true) once the load is over.
+  template <class TWork>
+  auto Rebuilding(TLoadedMesgs& loaded, const TWork& work);
 
   std::string StorePath_;
   std::string IndexFile_;

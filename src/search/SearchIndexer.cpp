@@ -36,7 +36,7 @@ void TSearchIndexer::Start(TReader read, const std::string& storePath, TEvents e
             progress.OnProgress = events.OnProgress;
             progress.BatchSize = batchSize;
             progress.Stopped = [&self] { return self.Terminated(); };
-            result = index->Update(*items, progress);
+            result = index->UpdateOrRebuild(*items, progress);
           }
         } catch (...) {
           error = std::current_exception();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "search/SearchIndex.h"
+#include "search/SqliteDb.h"
 
 namespace quenby {
 
@@ -58,9 +59,21 @@ void TSearchReader::Serve() {
         index = IndexFile_.empty() ? std::make_unique<TSearchIndex>(request.StorePath)
                                    : std::make_unique<TSearchIndex>(request.StorePath, IndexFile_);
         openPath = request.StorePath;
+        // A damaged or foreign file was set aside for an empty one.
+        hits.Rebuilt = !index->SetAsideFile().empty();
       }
-      const std::vector<std::string> found = index->Find(request.Query);
-      hits = Answer(request, TKeys(found.begin(), found.end()));
+      if (!hits.Rebuilt) {
+        try {
+          const std::vector<std::string> found = index->Find(request.Query);
+          hits = Answer(request, TKeys(found.begin(), found.end()));
+        } catch (const ESqliteError& e) {
+          if (!e.Damaged()) throw;
+          index->Rebuild();
+          hits.Rebuilt = true;
+        }
+      }
+      // Nothing found in an empty index is no answer: the next is whole.
+      if (hits.Rebuilt) Answered_.reset();
     } catch (const ESearchQuery&) {
       error = std::current_exception();
     } catch (...) {

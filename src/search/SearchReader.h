@@ -30,6 +30,9 @@ class TSearchReader {
     TKeys Added;    // every hit when Whole
     TKeys Removed;  // hits of the last answer that are no longer
     bool Whole = true;
+    // The index was damaged or foreign: set aside for an empty one, which
+    // must be built before it answers. No hits.
+    bool Rebuilt = false;
   };
   // The keys of the hits, or the failure (ESearchQuery for a search FTS5
   // rejects); ticket is the request's.

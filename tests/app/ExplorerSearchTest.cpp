@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -149,6 +150,29 @@ TEST_F(ExplorerSearchTest, TypingNarrowsTheListToTheFolderHitsAndClearingRestore
   EXPECT_TRUE(test::WaitFor([&] {
     return window->StatusPanel(0)->text().startsWith(QStringLiteral("Messages: 2"));
   })) << window->StatusPanel(0)->text().toStdString();
+}
+
+// An index damaged after it was built is set aside and built again by the
+// next search, which then shows its hits, not an empty list.
+TEST_F(ExplorerSearchTest, ADamagedIndexIsBuiltAgainAndTheSearchShowsItsHits) {
+  test::TTempDir store;
+  WriteMessage(store / "m1.eml", "Order 4711 shipped", "your parcel is on its way");
+  WriteMessage(store / "m2.eml", "Lunch", "the order of the day");
+  WriteMessage(store / "m3.eml", "Holiday", "the beach");
+  TTriForm* window = NewExplorer(*Manager_, Context_, ekEmlFiles);
+  window->OpenLocation(store.Path());
+  ASSERT_TRUE(
+      test::WaitFor([&] { return window->MesgList()->Count() == 3 && !window->Loading(); }));
+  Search(window, QStringLiteral("order"));
+  ASSERT_TRUE(test::WaitFor(
+      [&] { return window->MesgList()->Count() == 2 && !window->Search()->Indexing(); }, 30000));
+  const std::string file = SearchIndexFile(store.Path());
+  test::WriteAll(file, std::string(8192, 'x'));
+  Search(window, QStringLiteral("beach"));
+  EXPECT_TRUE(
+      test::WaitFor([&] { return RowKeys(window) == std::vector<std::string>{"m3.eml"}; }, 30000))
+      << window->MesgList()->Count();
+  EXPECT_TRUE(std::filesystem::exists(file + ".damaged"));
 }
 
 // While the index is built, the rows are at every moment exactly the hits

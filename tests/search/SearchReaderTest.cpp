@@ -1,9 +1,11 @@
 // Searches on the reader's own thread, over a connection it keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -26,13 +28,14 @@ class TAnswers {
     Keys Added, Removed;
     bool Whole;
     std::exception_ptr Error;
+    bool Rebuilt;
   };
   void Add(std::uint64_t ticket, TSearchReader::THits hits, std::exception_ptr error) {
     {
       std::lock_guard guard(Mutex_);
       Answers_.push_back({ticket, test::Sorted(Keys(hits.Added.begin(), hits.Added.end())),
                           test::Sorted(Keys(hits.Removed.begin(), hits.Removed.end())), hits.Whole,
-                          error});
+                          error, hits.Rebuilt});
     }
     Arrived_.notify_all();
   }
@@ -95,6 +98,37 @@ TEST_F(SearchReaderTest, FindsSaysWhyAndReadsAnIndexBuiltAnewOnceReopened) {
   Reader_.Reopen();
   Reader_.Find(3, Store_.Path(), ParseSearchQuery("report"));
   EXPECT_EQ(Answers_.Await(3).Added, Keys{"a.eml"});
+}
+
+// A damaged index is set aside for an empty one, whether its opening or
+// the search itself finds the damage, and the answer asks for a new build
+// instead of saying that nothing matched.
+TEST_F(SearchReaderTest, ADamagedIndexIsSetAsideAndAnsweredAsToBeBuilt) {
+  const std::function<void()> spoil[] = {
+      [&] { test::WriteAll(IndexFile_, std::string(8192, 'x')); },
+      // The last page holds terms: the opening reads only the tables before.
+      [&] {
+        std::string bytes = test::ReadAll(IndexFile_);
+        ASSERT_GT(bytes.size(), 16384u * 4);
+        std::fill(bytes.end() - 16384, bytes.end(), '\xab');
+        test::WriteAll(IndexFile_, bytes);
+      },
+  };
+  std::uint64_t ticket = 0;
+  for (const auto& damage : spoil) {
+    damage();
+    Reader_.Reopen();
+    Reader_.Find(++ticket, Store_.Path(), ParseSearchQuery("report"));
+    const TAnswers::TAnswer answer = Answers_.Await(ticket);
+    EXPECT_FALSE(answer.Error);
+    EXPECT_TRUE(answer.Rebuilt) << ticket;
+    EXPECT_TRUE(answer.Added.empty());
+    EXPECT_TRUE(std::filesystem::remove(IndexFile_ + ".damaged")) << ticket;
+    Build();
+    Reader_.Reopen();
+    Reader_.Find(++ticket, Store_.Path(), ParseSearchQuery("report"));
+    EXPECT_EQ(Answers_.Await(ticket).Added, (Keys{"a.eml", "b.eml"}));
+  }
 }
 
 // The same search asked again under its ticket while the index grows is
