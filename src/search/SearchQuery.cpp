@@ -98,17 +98,20 @@ class TQueryReader {
       } else if (c == ')' && Depth_ > 0) {
         ++Pos_;
         --Depth_;
-        Emit(")");
+        Emit(")", TItem::Close);
       } else if (c == '"') {
-        Emit(Phrase());
+        Emit(Phrase(), TItem::Operand);
       } else if (const auto field = Field()) {
         ReadField(*field, query);
       } else {
         const std::string_view word = Word();
-        Emit(IsOperator(word) ? std::string(word) : Term(word));
+        if (IsOperator(word))
+          Emit(word, TItem::Operator);
+        else
+          Emit(Term(word), TItem::Operand);
       }
     }
-    for (; Depth_ > 0; --Depth_) Emit(")");
+    for (; Depth_ > 0; --Depth_) Emit(")", TItem::Close);
     query.Match = std::move(Match_);
     return query;
   }
@@ -130,14 +133,25 @@ class TQueryReader {
     return Pos_ < Text_.size();
   }
 
-  void Emit(std::string_view item) {
+  enum class TItem { Operand, Operator, Open, Close, Column, GroupColumn };
+
+  // FTS5 reads two operands side by side as both wanted only when neither
+  // is a group: beside one, the AND is written out.
+  void Emit(std::string_view item, TItem kind) {
+    const bool group = kind == TItem::Open || kind == TItem::GroupColumn;
+    const bool operand = group || kind == TItem::Operand || kind == TItem::Column;
+    if (operand && (Last_ == TItem::Close || (Last_ == TItem::Operand && group))) Append("AND");
+    Append(item);
+    Last_ = kind;
+  }
+  void Append(std::string_view item) {
     if (!Match_.empty()) Match_ += ' ';
     Match_ += item;
   }
 
   void Open() {
     ++Depth_;
-    Emit("(");
+    Emit("(", TItem::Open);
   }
 
   // The field prefix at the reading position, read past; none: nothing read.
@@ -213,16 +227,17 @@ class TQueryReader {
       (field.Prefix == "after:" ? query.After : query.Before) = day;
       return;
     }
-    Emit(std::string(field.Column) + " :");
-    if (Text_[Pos_] == '(') {
+    const bool group = Text_[Pos_] == '(';
+    Emit(std::string(field.Column) + " :", group ? TItem::GroupColumn : TItem::Column);
+    if (group) {
       ++Pos_;
       Open();
     } else if (Text_[Pos_] == '"') {
-      Emit(Phrase());
+      Emit(Phrase(), TItem::Operand);
     } else {
       const std::string_view word = Word();
       if (apart && IsOperator(word)) throw missing();
-      Emit(Term(word));
+      Emit(Term(word), TItem::Operand);
     }
   }
 
@@ -230,6 +245,7 @@ class TQueryReader {
   std::size_t Pos_ = 0;
   int Depth_ = 0;  // groups open
   std::string Match_;
+  TItem Last_ = TItem::Operator;  // what Match_ ends with; nothing reads as an operator
 };
 
 }  // namespace

@@ -37,12 +37,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing inside a word is read as syntax.
         TQueryCase{"ColonInAWordIsNoColumn", "10:30 http://x body:lunch",
                    R"("10:30" "http://x" "body:lunch")"},
-        TQueryCase{"PunctuatedPrefix", "e-mail* (A-1*)", R"("e-mail"* ( "A-1"* ))"},
+        TQueryCase{"PunctuatedPrefix", "e-mail* (A-1*)", R"("e-mail"* AND ( "A-1"* ))"},
         TQueryCase{"QuoteInsideAWord", R"(it"s lunch OR o"brien)",
                    R"("it""s" lunch OR "o""brien")"},
-        TQueryCase{"BracketsInsideAWord", "f(x) :-) (g(y))", R"q("f(x)" ":-)" ( "g(y)" ))q"},
+        TQueryCase{"BracketsInsideAWord", "f(x) :-) (g(y))", R"q("f(x)" ":-)" AND ( "g(y)" ))q"},
         TQueryCase{"OpenPhraseAndGroupCloseAtTheEnd", R"((lunch OR "noon tea)",
-                   R"(( lunch OR "noon tea" ))"}),
+                   R"(( lunch OR "noon tea" ))"},
+        // FTS5 takes side by side only phrases: next to a group, AND.
+        TQueryCase{"GroupBesideAnything",
+                   R"(from:(ann OR bob) lunch (a) (b) subject:(x) to:y "p q" (c) OR d)",
+                   R"(sender : ( ann OR bob ) AND lunch AND ( a ) AND ( b ) AND subject : ( x ) )"
+                   R"(AND recipients : y "p q" AND ( c ) OR d)"},
+        TQueryCase{"OperatorsBesideGroupsStay", "(a) AND b OR (c) NOT (d)",
+                   "( a ) AND b OR ( c ) NOT ( d )"}),
     [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(SearchQuery, DatesAreLocalMidnights) {
