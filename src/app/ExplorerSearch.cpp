@@ -10,6 +10,7 @@
 #include "controls/ItemsEvents.h"
 #include "controls/MessageForm.h"
 #include "model/mail/qt/MesgListView.h"
+#include "search/IndexedMesg.h"
 #include "search/SearchIndex.h"
 #include "settings/FormatText.h"
 #include "settings/LanguageKeys.h"
@@ -108,6 +109,11 @@ void TExplorerSearch::SourceChanged() {
   if (!Field_->text().isEmpty()) Delay_.start();
 }
 
+void TExplorerSearch::ListChanged() {
+  if (!Query_ || !IndexWhole_ || Indexer_.Running() || Delay_.isActive()) return;
+  if (!Fresh(IndexPath_)) Delay_.start();
+}
+
 bool TExplorerSearch::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Field_ && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && Indexer_.Running()) {
@@ -118,7 +124,7 @@ bool TExplorerSearch::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TExplorerSearch::Fresh(const std::string& path) const {
-  return IndexWhole_ && path == IndexPath_ && IndexedCount_ == List_.MesgItems().Count();
+  return IndexWhole_ && path == IndexPath_ && IndexedPrint_ == CollectionPrint(List_.MesgItems());
 }
 
 void TExplorerSearch::Run() {
@@ -196,7 +202,7 @@ void TExplorerSearch::customEvent(QEvent* event) {
   }
   Progress_->hide();
   IndexWhole_ = e->Whole;
-  IndexedCount_ = List_.MesgItems().Count();
+  IndexedPrint_ = CollectionPrint(List_.MesgItems());
   // The run may have set a damaged file aside and built it anew.
   Reader_.Reopen();
   if (e->Error) {

@@ -46,6 +46,9 @@ class TExplorerSearch : public QObject {
   // The list shows another folder, mailbox or kind: the search, if any,
   // runs again over it.
   void SourceChanged();
+  // The list's messages changed (a store's monitor read it again): a search
+  // shown is run again once its index no longer answers for them.
+  void ListChanged();
   // Says why a search was rejected or indexing failed.
   std::function<void(const QString& text)> OnMessage;
 
@@ -73,7 +76,7 @@ class TExplorerSearch : public QObject {
   std::optional<TSearchQuery> Query_;
   std::string IndexPath_;           // the store the index run is or was for
   bool IndexWhole_ = false;         // its last run ended whole, not stopped
-  std::int32_t IndexedCount_ = -1;  // the list's count when it ended
+  std::uint64_t IndexedPrint_ = 0;  // the list's CollectionPrint when it ended
   std::uint64_t Run_ = 0;           // numbers the runs: events of an older one are dropped
   // Numbers the searches: only the latest's hits show. The same search
   // asked again as its index grows keeps its number, and every answer to

@@ -109,6 +109,7 @@ TTriForm::TTriForm(TManagerForm& manager, const TExplorerContext& context)
   MesgList_->OnItemsChanged = [this] {
     UpdateStatusBar();
     UpdateActions();
+    if (Search_) Search_->ListChanged();
   };
   MesgList_->OnStatusText = [this](const QString& text) { StatusText(text); };
   // A loader merged a batch: the counts and the folder's unread count move.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "model/MultiReadSync.h"
 #include "model/mail/MesgItems.h"
 #include "settings/Options.h"
 #include "settings/WideText.h"
@@ -58,6 +59,29 @@ TMesgIdentity MesgIdentity(const TMesgItem& item) {
   std::memcpy(&stamp, &hash, sizeof stamp);
   identity.Stamp = stamp;
   return identity;
+}
+
+std::uint64_t CollectionPrint(TMesgItems& items) {
+  // splitmix64's finalizer: a sum of well-mixed words changes with any one.
+  const auto mix = [](std::uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+  };
+  const auto bits = [](TDateTime date) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, &date, sizeof word);
+    return word;
+  };
+  std::uint64_t print = 0;
+  TReadLock read(items.Lock());
+  for (std::int32_t i = 0; i < items.Count(); ++i) {
+    const TMesgItem* item = items.ItemAt(i);
+    print += mix(mix(mix(static_cast<std::uint64_t>(item->Size) ^ bits(item->DateSent)) ^
+                     bits(item->DateReceived)) ^
+                 item->FileWriteTime().value_or(0));
+  }
+  return print;
 }
 
 TIndexedText IndexedText(const std::string& subject, const TMimeMessage& message) {

@@ -12,6 +12,7 @@
 namespace quenby {
 
 class TMesgItem;
+class TMesgItems;
 class TMimeMessage;
 
 struct TMesgIdentity {
@@ -38,6 +39,11 @@ std::uint64_t StableHash(std::string_view bytes, std::uint64_t hash = kStableHas
 
 // Reads the item's fields: call under the list's read lock.
 TMesgIdentity MesgIdentity(const TMesgItem& item);
+// A print of a collection's messages, whatever their order: adding or
+// removing one, or a change of its size, dates or file's write time, moves
+// it. A window compares it to tell whether its index still answers for
+// the list it shows. Takes the collection's read lock.
+std::uint64_t CollectionPrint(TMesgItems& items);
 // Texts in UTF-8. The subject is the item's, as the list shows it.
 TIndexedText IndexedText(const std::string& subject, const TMimeMessage& message);
 

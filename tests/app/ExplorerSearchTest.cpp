@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +174,37 @@ TEST_F(ExplorerSearchTest, ADamagedIndexIsBuiltAgainAndTheSearchShowsItsHits) {
       test::WaitFor([&] { return RowKeys(window) == std::vector<std::string>{"m3.eml"}; }, 30000))
       << window->MesgList()->Count();
   EXPECT_TRUE(std::filesystem::exists(file + ".damaged"));
+}
+
+// A search shown while the store changes (a file rewritten, one added, one
+// removed) runs again over the new messages once the list has them.
+TEST_F(ExplorerSearchTest, AStoreChangedUnderASearchIsSearchedAgain) {
+  test::TTempDir store;
+  WriteMessage(store / "m1.eml", "Order 4711 shipped", "your parcel is on its way");
+  WriteMessage(store / "m2.eml", "Lunch", "the order of the day");
+  WriteMessage(store / "m3.eml", "Holiday", "the beach, in zanzibar");
+  TTriForm* window = NewExplorer(*Manager_, Context_, ekEmlFiles);
+  window->OpenLocation(store.Path());
+  ASSERT_TRUE(
+      test::WaitFor([&] { return window->MesgList()->Count() == 3 && !window->Loading(); }));
+  Search(window, QStringLiteral("zanzibar"));
+  ASSERT_TRUE(test::WaitFor(
+      [&] {
+        return RowKeys(window) == std::vector<std::string>{"m3.eml"} &&
+               !window->Search()->Indexing();
+      },
+      30000));
+  WriteMessage(store / "m2.eml", "Lunch", "the order of the day, moved to zanzibar");
+  WriteMessage(store / "m4.eml", "Travel", "flights to zanzibar");
+  std::filesystem::remove(store / "m3.eml");
+  EXPECT_TRUE(test::WaitFor(
+      [&] {
+        std::vector<std::string> rows = RowKeys(window);
+        std::sort(rows.begin(), rows.end());
+        return rows == std::vector<std::string>{"m2.eml", "m4.eml"};
+      },
+      30000))
+      << window->MesgList()->Count();
 }
 
 // While the index is built, the rows are at every moment exactly the hits
