@@ -61,7 +61,10 @@ TFormat OpenFormat(UDateFormatStyle time, UDateFormatStyle date) {
 
 std::u16string Format(UDateFormat* format, TDateTime date) {
   if (!format) return {};
-  const UDate millis = (date - static_cast<double>(kUnixEpochDay)) * static_cast<double>(kMsPerDay);
+  // Rounded: a day's fraction is no exact number of milliseconds, and ten
+  // o'clock would show as 9:59:59.999, "9:59".
+  const UDate millis =
+      std::round((date - static_cast<double>(kUnixEpochDay)) * static_cast<double>(kMsPerDay));
   std::u16string out(64, u'\0');
   UErrorCode status = U_ZERO_ERROR;
   int32_t length =

@@ -309,6 +309,17 @@ TEST(MesgDateTest, ZeroIsEmptyAndOtherDatesShowTheirParts) {
   EXPECT_EQ(both, day + u" " + time);
 }
 
+// A time on the minute shows that minute, not the one before: the day's
+// fraction is no exact number of milliseconds.
+TEST(MesgDateTest, ATimeOnTheMinuteShowsThatMinute) {
+  for (const int year : {1999, 2003, 2026})
+    for (int hour = 0; hour < 24; ++hour) {
+      const std::u16string time =
+          MesgDateToStr(ddOnlyTime, EncodeDateTime(year, 12, 14, hour, 0, 0));
+      EXPECT_NE(time.find(u":00"), std::u16string::npos) << year << " " << hour;
+    }
+}
+
 TEST(MesgDateTest, HeaderDatesAreLocalTime) {
   ::setenv("TZ", "UTC", 1);
   ::tzset();
