@@ -25,6 +25,10 @@ class TMboxExplorerStore : public TExplorerStore {
   TSearchSource SearchSource(TMesgItems& items) const override {
     const std::string path = Location(items);
     if (path.empty()) return {};
+    // The hits are keyed by offset: a mailbox another program rewrote since
+    // the list read it is read again, or the hits would name other rows.
+    auto& shown = static_cast<TUnixMesgItems&>(items);
+    if (!shown.Loading() && shown.ChangedOnDisk()) shown.SetMBoxFileName(path);
     return {path, [path](TExtThread& thread) {
               auto box = std::make_unique<TMemMesgItems>();
               // The index reads each text once: the window holds them already.

@@ -27,10 +27,22 @@ class TUnixMesgItems : public TMemMesgItems {
   // file that does not exist and while a load runs.
   void SetMBoxFileName(const std::string& path);
   bool Loading() const { return LoadThread_.load() != nullptr; }
+  // Whether the file is another, or was written, since the list began
+  // reading it: its messages' offsets, which key them, may have moved.
+  bool ChangedOnDisk() const;
 
  private:
+  // What names a file's state: it, its size and its last write.
+  struct TFileState {
+    std::uint64_t Device = 0, Inode = 0;
+    std::int64_t Size = -1, Written = 0;
+    bool operator==(const TFileState&) const = default;
+  };
+  static TFileState StateOf(const std::string& path);
+
   TThreadRef LoadThread_{nullptr};
   std::string MBoxFileName_;  // under the write lock
+  TFileState Loaded_;         // the file's when its load began; GUI thread
 };
 
 // Where a load's items find their texts.

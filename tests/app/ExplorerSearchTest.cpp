@@ -207,6 +207,50 @@ TEST_F(ExplorerSearchTest, AStoreChangedUnderASearchIsSearchedAgain) {
       << window->MesgList()->Count();
 }
 
+// A mailbox another program rewrote in place (a message deleted, the rest
+// moved up) is read again before a search shows its hits, which are keyed
+// by offset: they name the right messages.
+TEST_F(ExplorerSearchTest, AMailboxRewrittenUnderTheWindowIsReadAgainForItsHits) {
+  test::TTempDir store;
+  const auto message = [](const std::string& subject) {
+    return "From ann Mon Mar 10 12:00:00 2003\nFrom: Ann <ann@example.com>\nSubject: " + subject +
+           "\n\n" + subject + "word\n\n";
+  };
+  const std::string box = store / "In.mbox";
+  test::WriteAll(box, message("alpha") + message("bravo") + message("charlie") + message("delta"));
+  TTriForm* window = NewExplorer(*Manager_, Context_, ekUnixBox);
+  window->OpenLocation(box);
+  ASSERT_TRUE(
+      test::WaitFor([&] { return window->MesgList()->Count() == 4 && !window->Loading(); }));
+  const auto subjects = [&] {
+    std::vector<std::string> rows;
+    TMesgListView* list = window->MesgList();
+    for (int row = 0; row < list->Count(); ++row)
+      if (const TItemRef<TVirtItem> item = list->ItemAtRow(row)) {
+        TReadLock read(list->Items().Lock());
+        rows.emplace_back(static_cast<const TMesgItem*>(item.get())->Subject());
+      }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  Search(window, QStringLiteral("charlieword OR deltaword"));
+  ASSERT_TRUE(test::WaitFor(
+      [&] {
+        return subjects() == std::vector<std::string>{"charlie", "delta"} &&
+               !window->Search()->Indexing();
+      },
+      30000));
+  std::ofstream(box, std::ios::trunc) << message("alpha") << message("charlie") << message("delta");
+  Search(window, QStringLiteral("bravoword OR charlieword OR deltaword"));
+  EXPECT_TRUE(test::WaitFor(
+      [&] {
+        return window->StatusPanel(0)->text().startsWith(QStringLiteral("Found: 2 of 3")) &&
+               subjects() == std::vector<std::string>{"charlie", "delta"};
+      },
+      30000))
+      << window->StatusPanel(0)->text().toStdString();
+}
+
 // While the index is built, the rows are at every moment exactly the hits
 // among the messages indexed so far, through a re-sort, a stop and the
 // run that resumes it.
