@@ -73,6 +73,15 @@ class ExplorerSearchTest : public test::TExplorerTest {
       }
     return keys;
   }
+  // A window of the store at path once its count messages are listed; nil
+  // when they never are.
+  TTriForm* Open(TMesgExplKind kind, const std::string& path, int count, int limitMs = 10000) {
+    TTriForm* window = NewExplorer(*Manager_, Context_, kind);
+    window->OpenLocation(path);
+    const bool listed = test::WaitFor(
+        [&] { return window->MesgList()->Count() == count && !window->Loading(); }, limitMs);
+    return listed ? window : nullptr;
+  }
   static void Search(TTriForm* window, const QString& text) {
     QLineEdit* field = window->Search()->Field();
     field->clear();
@@ -92,10 +101,8 @@ TEST_F(ExplorerSearchTest, TypingNarrowsTheListToTheFolderHitsAndClearingRestore
   WriteMessage(store / "m4.eml", "Invoice", "for order 4711");
   WriteMessage(other / "m1.eml", "Beach", "no words of the kind");
   WriteMessage(other / "m5.eml", "Reorder", "order 4711 again");
-  TTriForm* window = NewExplorer(*Manager_, Context_, ekEmlFiles);
-  window->OpenLocation(store.Path());
-  ASSERT_TRUE(
-      test::WaitFor([&] { return window->MesgList()->Count() == 4 && !window->Loading(); }));
+  TTriForm* window = Open(ekEmlFiles, store.Path(), 4);
+  ASSERT_TRUE(window);
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   // The View menu offers the field, with its shortcut.
@@ -162,10 +169,8 @@ TEST_F(ExplorerSearchTest, ADamagedIndexIsBuiltAgainAndTheSearchShowsItsHits) {
   WriteMessage(store / "m1.eml", "Order 4711 shipped", "your parcel is on its way");
   WriteMessage(store / "m2.eml", "Lunch", "the order of the day");
   WriteMessage(store / "m3.eml", "Holiday", "the beach");
-  TTriForm* window = NewExplorer(*Manager_, Context_, ekEmlFiles);
-  window->OpenLocation(store.Path());
-  ASSERT_TRUE(
-      test::WaitFor([&] { return window->MesgList()->Count() == 3 && !window->Loading(); }));
+  TTriForm* window = Open(ekEmlFiles, store.Path(), 3);
+  ASSERT_TRUE(window);
   Search(window, QStringLiteral("order"));
   ASSERT_TRUE(test::WaitFor(
       [&] { return window->MesgList()->Count() == 2 && !window->Search()->Indexing(); }, 30000));
@@ -184,10 +189,8 @@ TEST_F(ExplorerSearchTest, AStoreChangedUnderASearchIsSearchedAgain) {
   WriteMessage(store / "m1.eml", "Order 4711 shipped", "your parcel is on its way");
   WriteMessage(store / "m2.eml", "Lunch", "the order of the day");
   WriteMessage(store / "m3.eml", "Holiday", "the beach, in zanzibar");
-  TTriForm* window = NewExplorer(*Manager_, Context_, ekEmlFiles);
-  window->OpenLocation(store.Path());
-  ASSERT_TRUE(
-      test::WaitFor([&] { return window->MesgList()->Count() == 3 && !window->Loading(); }));
+  TTriForm* window = Open(ekEmlFiles, store.Path(), 3);
+  ASSERT_TRUE(window);
   Search(window, QStringLiteral("zanzibar"));
   ASSERT_TRUE(test::WaitFor(
       [&] {
@@ -219,10 +222,8 @@ TEST_F(ExplorerSearchTest, AMailboxRewrittenUnderTheWindowIsReadAgainForItsHits)
   };
   const std::string box = store / "In.mbox";
   test::WriteAll(box, message("alpha") + message("bravo") + message("charlie") + message("delta"));
-  TTriForm* window = NewExplorer(*Manager_, Context_, ekUnixBox);
-  window->OpenLocation(box);
-  ASSERT_TRUE(
-      test::WaitFor([&] { return window->MesgList()->Count() == 4 && !window->Loading(); }));
+  TTriForm* window = Open(ekUnixBox, box, 4);
+  ASSERT_TRUE(window);
   const auto subjects = [&] {
     std::vector<std::string> rows;
     TMesgListView* list = window->MesgList();
@@ -269,10 +270,8 @@ TEST_F(ExplorerSearchTest, RowsAreTheHitsOfWhatIsIndexedWhileTheIndexGrows) {
     WriteMessage(store / key(i), "Message " + std::to_string(10000 + i), hit ? "needle" : "hay");
     if (hit) hits.insert(key(i));
   }
-  TTriForm* window = NewExplorer(*Manager_, Context_, ekEmlFiles);
-  window->OpenLocation(store.Path());
-  ASSERT_TRUE(test::WaitFor(
-      [&] { return window->MesgList()->Count() == kMesgs && !window->Loading(); }, 60000));
+  TTriForm* window = Open(ekEmlFiles, store.Path(), kMesgs, 60000);
+  ASSERT_TRUE(window);
   window->Search()->Indexer().BatchSize = 40;
 
   // Each distinct set of rows the search showed, in turn.
