@@ -221,11 +221,12 @@ void TExplorerSearch::ShowFound(std::uint64_t ticket, TSearchReader::THits hits,
   if (ticket != Ticket_) return;
   if (!error) {
     // The reader found the index damaged and left an empty one: it is built
-    // again, and the hits come with its batches.
+    // again (a run under way writes into the file set aside), and the hits
+    // come with its batches.
     if (hits.Rebuilt) {
       IndexWhole_ = false;
       const TExplorerStore::TSearchSource source = Source_();
-      if (!source.Path.empty() && source.Read && !Indexer_.Running()) StartIndexing(source);
+      if (!source.Path.empty() && source.Read) StartIndexing(source);
       return;
     }
     if (hits.Whole) return List_.SetRowFilter(std::move(hits.Added));
