@@ -11,13 +11,15 @@
 
 namespace quenby {
 
-namespace {
-
-std::int64_t ModifiedNs(const struct stat& st) {
-  return std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+TFileState TFileState::Of(const struct stat& info) {
+  return {info.st_dev, info.st_ino, info.st_size,
+          std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
-}  // namespace
+TFileState FileStateOf(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? TFileState::Of(info) : TFileState{};
+}
 
 TReadOnlyFile::~TReadOnlyFile() {
   Close();
@@ -29,10 +31,7 @@ void TReadOnlyFile::Open(const std::string& path) {
   const int fd = OpenRegularFile(path, st);
   Fd_ = fd;
   Path_ = path;
-  Size_ = st.st_size;
-  Device_ = st.st_dev;
-  Inode_ = st.st_ino;
-  ModifiedNs_ = ModifiedNs(st);
+  State_ = TFileState::Of(st);
 }
 
 void TReadOnlyFile::Close() noexcept {
@@ -41,10 +40,7 @@ void TReadOnlyFile::Close() noexcept {
 }
 
 bool TReadOnlyFile::ChangedOnDisk() const {
-  struct stat st {};
-  if (::stat(Path_.c_str(), &st) != 0) return true;
-  return st.st_dev != Device_ || st.st_ino != Inode_ || st.st_size != Size_ ||
-         ModifiedNs(st) != ModifiedNs_;
+  return FileStateOf(Path_) != State_;
 }
 
 std::int64_t TReadOnlyFile::ReadAt(std::int64_t offset, void* buffer, std::int64_t count) const {

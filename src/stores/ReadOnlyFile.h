@@ -4,12 +4,22 @@
 // may rewrite the file meanwhile, so callers bound every read by Size() and
 // treat short reads as the end of what they were reading.
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
 
+struct stat;
+
 namespace quenby {
+
+// What tells a file's state: which file it is, its size and its last write.
+struct TFileState {
+  std::uint64_t Device = 0, Inode = 0;
+  std::int64_t Size = -1, Written = 0;  // Written in nanoseconds
+  bool operator==(const TFileState&) const = default;
+  static TFileState Of(const struct stat& info);
+};
+// The state of the file at path now; an empty one when it cannot be read.
+TFileState FileStateOf(const std::string& path);
 
 class TReadOnlyFile {
  public:
@@ -24,7 +34,7 @@ class TReadOnlyFile {
   void Close() noexcept;
   bool IsOpen() const noexcept { return Fd_ >= 0; }
   const std::string& Path() const noexcept { return Path_; }
-  std::int64_t Size() const noexcept { return Size_; }
+  std::int64_t Size() const noexcept { return State_.Size; }
 
   // True when the path now names another file, or the file's size or
   // modification time changed since Open (or it is gone).
@@ -37,10 +47,7 @@ class TReadOnlyFile {
  private:
   int Fd_ = -1;
   std::string Path_;
-  std::int64_t Size_ = 0;
-  dev_t Device_ = 0;
-  ino_t Inode_ = 0;
-  std::int64_t ModifiedNs_ = 0;
+  TFileState State_{0, 0, 0, 0};  // when opened
 };
 
 }  // namespace quenby

@@ -254,20 +254,13 @@ TUnixMesgItems::~TUnixMesgItems() {
   FreeThread(LoadThread_, true);
 }
 
-TUnixMesgItems::TFileState TUnixMesgItems::StateOf(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return {};
-  return {info.st_dev, info.st_ino, info.st_size,
-          std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
-}
-
 bool TUnixMesgItems::ChangedOnDisk() const {
-  return !MBoxFileName_.empty() && StateOf(MBoxFileName_) != Loaded_;
+  return !MBoxFileName_.empty() && FileStateOf(MBoxFileName_) != Loaded_;
 }
 
 void TUnixMesgItems::SetMBoxFileName(const std::string& path) {
   if (Loading() || !FileExists(path)) return;
-  Loaded_ = StateOf(path);
+  Loaded_ = FileStateOf(path);
   {
     TWriteLock write(Lock());
     MBoxFileName_ = path;

@@ -11,6 +11,7 @@
 #include "model/ExtThread.h"
 #include "platform/Errors.h"
 #include "stores/MemMesgItems.h"
+#include "stores/ReadOnlyFile.h"
 
 namespace quenby {
 
@@ -32,14 +33,6 @@ class TUnixMesgItems : public TMemMesgItems {
   bool ChangedOnDisk() const;
 
  private:
-  // What names a file's state: it, its size and its last write.
-  struct TFileState {
-    std::uint64_t Device = 0, Inode = 0;
-    std::int64_t Size = -1, Written = 0;
-    bool operator==(const TFileState&) const = default;
-  };
-  static TFileState StateOf(const std::string& path);
-
   TThreadRef LoadThread_{nullptr};
   std::string MBoxFileName_;  // under the write lock
   TFileState Loaded_;         // the file's when its load began; GUI thread

@@ -82,6 +82,13 @@ class ExplorerSearchTest : public test::TExplorerTest {
         [&] { return window->MesgList()->Count() == count && !window->Loading(); }, limitMs);
     return listed ? window : nullptr;
   }
+  // m1 (order 4711), m2 (order) and m3 (beach, zanzibar) in folder, opened.
+  TTriForm* OpenThreeMessages(const std::string& folder) {
+    WriteMessage(folder + "m1.eml", "Order 4711 shipped", "your parcel is on its way");
+    WriteMessage(folder + "m2.eml", "Lunch", "the order of the day");
+    WriteMessage(folder + "m3.eml", "Holiday", "the beach, in zanzibar");
+    return Open(ekEmlFiles, folder, 3);
+  }
   static void Search(TTriForm* window, const QString& text) {
     QLineEdit* field = window->Search()->Field();
     field->clear();
@@ -166,10 +173,7 @@ TEST_F(ExplorerSearchTest, TypingNarrowsTheListToTheFolderHitsAndClearingRestore
 // way; SearchReaderTest finds the damage every time.)
 TEST_F(ExplorerSearchTest, ADamagedIndexIsBuiltAgainAndTheSearchShowsItsHits) {
   test::TTempDir store;
-  WriteMessage(store / "m1.eml", "Order 4711 shipped", "your parcel is on its way");
-  WriteMessage(store / "m2.eml", "Lunch", "the order of the day");
-  WriteMessage(store / "m3.eml", "Holiday", "the beach");
-  TTriForm* window = Open(ekEmlFiles, store.Path(), 3);
+  TTriForm* window = OpenThreeMessages(store.Path());
   ASSERT_TRUE(window);
   Search(window, QStringLiteral("order"));
   ASSERT_TRUE(test::WaitFor(
@@ -186,10 +190,7 @@ TEST_F(ExplorerSearchTest, ADamagedIndexIsBuiltAgainAndTheSearchShowsItsHits) {
 // removed) runs again over the new messages once the list has them.
 TEST_F(ExplorerSearchTest, AStoreChangedUnderASearchIsSearchedAgain) {
   test::TTempDir store;
-  WriteMessage(store / "m1.eml", "Order 4711 shipped", "your parcel is on its way");
-  WriteMessage(store / "m2.eml", "Lunch", "the order of the day");
-  WriteMessage(store / "m3.eml", "Holiday", "the beach, in zanzibar");
-  TTriForm* window = Open(ekEmlFiles, store.Path(), 3);
+  TTriForm* window = OpenThreeMessages(store.Path());
   ASSERT_TRUE(window);
   Search(window, QStringLiteral("zanzibar"));
   ASSERT_TRUE(test::WaitFor(
