@@ -218,17 +218,17 @@ void TExplorerSearch::ShowHits() {
 
 void TExplorerSearch::ShowFound(std::uint64_t ticket, TSearchReader::THits hits,
                                 std::exception_ptr error) {
+  // The reader found the index damaged and left an empty one, whichever
+  // search it answered: it is built again (a run under way writes into the
+  // file set aside), and the hits come with its batches.
+  if (!error && hits.Rebuilt) {
+    IndexWhole_ = false;
+    const TExplorerStore::TSearchSource source = Source_();
+    if (Query_ && !source.Path.empty() && source.Read) StartIndexing(source);
+    return;
+  }
   if (ticket != Ticket_) return;
   if (!error) {
-    // The reader found the index damaged and left an empty one: it is built
-    // again (a run under way writes into the file set aside), and the hits
-    // come with its batches.
-    if (hits.Rebuilt) {
-      IndexWhole_ = false;
-      const TExplorerStore::TSearchSource source = Source_();
-      if (!source.Path.empty() && source.Read) StartIndexing(source);
-      return;
-    }
     if (hits.Whole) return List_.SetRowFilter(std::move(hits.Added));
     // The list dropped its filter meanwhile (another collection): every
     // hit again.

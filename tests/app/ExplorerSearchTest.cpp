@@ -168,9 +168,10 @@ TEST_F(ExplorerSearchTest, TypingNarrowsTheListToTheFolderHitsAndClearingRestore
 }
 
 // An index damaged after it was built is set aside and built again by the
-// next search, which then shows its hits, not an empty list. (The reader
-// may also answer from pages it holds already: the hits are right either
-// way; SearchReaderTest finds the damage every time.)
+// next search, which then shows its hits, not an empty list, even when the
+// reader finds the damage answering a search asked before. (A reader still
+// open on the file replaced answers from it: the hits are right either way;
+// SearchReaderTest finds the damage every time.)
 TEST_F(ExplorerSearchTest, ADamagedIndexIsBuiltAgainAndTheSearchShowsItsHits) {
   test::TTempDir store;
   TTriForm* window = OpenThreeMessages(store.Path());
@@ -179,11 +180,14 @@ TEST_F(ExplorerSearchTest, ADamagedIndexIsBuiltAgainAndTheSearchShowsItsHits) {
   ASSERT_TRUE(test::WaitFor(
       [&] { return window->MesgList()->Count() == 2 && !window->Search()->Indexing(); }, 30000));
   const std::string file = SearchIndexFile(store.Path());
-  test::WriteAll(file, std::string(8192, 'x'));
+  // Replaced whole, as a file overwritten in place under an open reader may
+  // be read half old, half new, which no reader can tell from a sound file.
+  test::WriteAll(file + ".new", std::string(8192, 'x'));
+  std::filesystem::rename(file + ".new", file);
   Search(window, QStringLiteral("beach"));
   EXPECT_TRUE(
       test::WaitFor([&] { return RowKeys(window) == std::vector<std::string>{"m3.eml"}; }, 30000))
-      << window->MesgList()->Count();
+      << window->MesgList()->Count() << " " << window->statusBar()->currentMessage().toStdString();
 }
 
 // A search shown while the store changes (a file rewritten, one added, one
