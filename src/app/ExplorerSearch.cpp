@@ -32,7 +32,8 @@ class TSearchEvent : public QEvent {
   std::uint64_t Run;
   std::int32_t Done, Total;
   bool Finished = false;
-  bool Whole = false;  // finished, not stopped
+  bool Whole = false;       // finished, not stopped
+  std::uint64_t Print = 0;  // CollectionPrint of the store as the run read it
   std::exception_ptr Error;
 };
 
@@ -110,13 +111,18 @@ void TExplorerSearch::SourceChanged() {
 }
 
 void TExplorerSearch::ListChanged() {
-  if (!Query_ || !IndexWhole_ || Indexer_.Running() || Delay_.isActive()) return;
-  if (!Fresh(IndexPath_)) Delay_.start();
+  if (!Query_ || Delay_.isActive()) return;
+  // Looked at again when the run ends.
+  if (Indexing_) {
+    ListChangedInRun_ = true;
+    return;
+  }
+  if (IndexWhole_ && !Fresh(IndexPath_)) Delay_.start();
 }
 
 bool TExplorerSearch::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Field_ && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && Indexer_.Running()) {
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && Indexing_) {
     StopIndexing();
     return true;
   }
@@ -146,7 +152,7 @@ void TExplorerSearch::Run() {
   const TExplorerStore::TSearchSource source = Source_();
   if (source.Path.empty() || !source.Read) return;
   DropHits();
-  if (!Fresh(source.Path) && !(Indexer_.Running() && IndexPath_ == source.Path))
+  if (!Fresh(source.Path) && !(Indexing_ && IndexPath_ == source.Path))
     return StartIndexing(source);  // the hits come with the index's batches
   ShowHits();
 }
@@ -155,15 +161,25 @@ void TExplorerSearch::StartIndexing(const TExplorerStore::TSearchSource& source)
   StopIndexing();
   IndexPath_ = source.Path;
   IndexWhole_ = false;
+  Indexing_ = true;
+  ListChangedInRun_ = false;
   const std::uint64_t run = ++Run_;
+  // Both run on the worker, one after the other.
+  auto print = std::make_shared<std::uint64_t>(0);
+  TSearchIndexer::TReader read = [read = source.Read, print](TExtThread& thread) {
+    std::unique_ptr<TMesgItems> items = read(thread);
+    if (items) *print = CollectionPrint(*items);
+    return items;
+  };
   TSearchIndexer::TEvents events;
   events.OnProgress = [this, run](std::int32_t done, std::int32_t total) {
     PostEvent(this, new TSearchEvent(run, done, total));
   };
-  events.OnDone = [this, run](const TIndexUpdate& result, std::exception_ptr error) {
+  events.OnDone = [this, run, print](const TIndexUpdate& result, std::exception_ptr error) {
     auto* event = new TSearchEvent(run, 0, 0);
     event->Finished = true;
     event->Whole = !result.Stopped && !result.Interrupted && !error;
+    event->Print = *print;
     event->Error = error;
     PostEvent(this, event);
   };
@@ -172,13 +188,14 @@ void TExplorerSearch::StartIndexing(const TExplorerStore::TSearchSource& source)
   Progress_->show();
   // The run may set a damaged file aside and build the index anew.
   Reader_.Reopen();
-  Indexer_.Start(source.Read, source.Path, std::move(events));
+  Indexer_.Start(std::move(read), source.Path, std::move(events));
 }
 
 void TExplorerSearch::StopIndexing() {
   // Events the run posted before its end are dropped by their number.
   ++Run_;
   Indexer_.Stop();
+  Indexing_ = false;
   Progress_->hide();
 }
 
@@ -201,15 +218,20 @@ void TExplorerSearch::customEvent(QEvent* event) {
     return;
   }
   Progress_->hide();
+  Indexing_ = false;
   IndexWhole_ = e->Whole;
-  IndexedPrint_ = CollectionPrint(List_.MesgItems());
+  // What the run indexed, not the list now: a change the list took in
+  // meanwhile may have come after the run read the store.
+  IndexedPrint_ = e->Print;
   // The run may have set a damaged file aside and built it anew.
   Reader_.Reopen();
   if (e->Error) {
     if (OnMessage) OnMessage(FailureText(e->Error));
     return;
   }
-  if (Query_) ShowHits();
+  if (!Query_) return;
+  ShowHits();
+  if (ListChangedInRun_) ListChanged();
 }
 
 void TExplorerSearch::ShowHits() {

@@ -40,7 +40,8 @@ class TExplorerSearch : public QObject {
 
   QLineEdit* Field() const { return Field_; }
   QProgressBar* Progress() const { return Progress_; }
-  bool Indexing() const { return Indexer_.Running(); }
+  // From the start of a run until the window has taken its end in.
+  bool Indexing() const { return Indexing_; }
   // Its batch size applies to the runs started from then on.
   TSearchIndexer& Indexer() { return Indexer_; }
   // The list shows another folder, mailbox or kind: the search, if any,
@@ -75,8 +76,10 @@ class TExplorerSearch : public QObject {
   TSearchIndexer Indexer_;
   std::optional<TSearchQuery> Query_;
   std::string IndexPath_;           // the store the index run is or was for
+  bool Indexing_ = false;           // a run started and its end not yet taken in
   bool IndexWhole_ = false;         // its last run ended whole, not stopped
-  std::uint64_t IndexedPrint_ = 0;  // the list's CollectionPrint when it ended
+  std::uint64_t IndexedPrint_ = 0;  // CollectionPrint of the store its last run read
+  bool ListChangedInRun_ = false;   // the list changed while the run went on
   std::uint64_t Run_ = 0;           // numbers the runs: events of an older one are dropped
   // Numbers the searches: only the latest's hits show. The same search
   // asked again as its index grows keeps its number, and every answer to

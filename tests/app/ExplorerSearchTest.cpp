@@ -8,12 +8,15 @@
 #include <QStatusBar>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "ExplorerTest.h"
 #include "QtWait.h"
@@ -25,6 +28,7 @@
 #include "model/mail/qt/MesgListView.h"
 #include "search/SearchIndex.h"
 #include "search/SqliteDb.h"
+#include "stores/MesgFiles.h"
 
 namespace quenby {
 namespace {
@@ -63,9 +67,9 @@ class ExplorerSearchTest : public test::TExplorerTest {
   }
 
   // The keys of the rows the list shows, in their order.
-  static std::vector<std::string> RowKeys(TTriForm* window) {
+  static std::vector<std::string> RowKeys(TTriForm* window) { return RowKeys(window->MesgList()); }
+  static std::vector<std::string> RowKeys(TMesgListView* list) {
     std::vector<std::string> keys;
-    TMesgListView* list = window->MesgList();
     for (int row = 0; row < list->Count(); ++row)
       if (const TItemRef<TVirtItem> item = list->ItemAtRow(row)) {
         TReadLock read(list->Items().Lock());
@@ -90,7 +94,9 @@ class ExplorerSearchTest : public test::TExplorerTest {
     return Open(ekEmlFiles, folder, 3);
   }
   static void Search(TTriForm* window, const QString& text) {
-    QLineEdit* field = window->Search()->Field();
+    Search(window->Search()->Field(), text);
+  }
+  static void Search(QLineEdit* field, const QString& text) {
     field->clear();
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
@@ -216,6 +222,51 @@ TEST_F(ExplorerSearchTest, AStoreChangedUnderASearchIsSearchedAgain) {
       << window->MesgList()->Count();
 }
 
+// A message the list took in while the index was built, after the run had
+// read the store, is not in the index: when the run ends, the search runs
+// again and finds it.
+TEST_F(ExplorerSearchTest, AChangeTheListTookInDuringARunIsSearchedAgain) {
+  test::TTempDir store;
+  WriteMessage(store / "m1.eml", "Holiday", "the beach, in zanzibar");
+  const auto load = [&] {
+    auto files = std::make_unique<TMesgFileItems>();
+    files->LoadFolder(store.Path());
+    return files;
+  };
+  QWidget parent;
+  auto* bar = new QStatusBar(&parent);
+  auto* list = new TMesgListView(&parent);
+  list->SetItems(load());
+  // The first run waits after its read until the list has the change.
+  std::atomic<bool> held = false, read = false, go = false;
+  TExplorerSearch search(&parent, bar, *list, [&] {
+    return TExplorerStore::TSearchSource{
+        store.Path(), [&](TExtThread& thread) -> std::unique_ptr<TMesgItems> {
+          std::unique_ptr<TMesgItems> items = load();
+          if (held.exchange(true)) return items;
+          read = true;
+          while (!go && !thread.Terminated())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          return items;
+        }};
+  });
+  Search(search.Field(), QStringLiteral("zanzibar"));
+  ASSERT_TRUE(test::WaitFor([&] { return read.load(); }, 30000));
+  WriteMessage(store / "m2.eml", "Travel", "flights to zanzibar");
+  list->SetItems(load());
+  search.ListChanged();
+  go = true;
+  EXPECT_TRUE(test::WaitFor(
+      [&] {
+        return !search.Indexing() && list->RowFilterActive() &&
+               RowKeys(list) == std::vector<std::string>{"m1.eml", "m2.eml"};
+      },
+      30000))
+      << list->Count();
+  Search(search.Field(), QStringLiteral("flights"));
+  EXPECT_FALSE(search.Indexing());
+}
+
 // A mailbox another program rewrote in place (a message deleted, the rest
 // moved up) is read again before a search shows its hits, which are keyed
 // by offset: they name the right messages.
@@ -247,6 +298,12 @@ TEST_F(ExplorerSearchTest, AMailboxRewrittenUnderTheWindowIsReadAgainForItsHits)
                !window->Search()->Indexing();
       },
       30000));
+  // The index answers for the list the window read: another search needs
+  // no run.
+  Search(window, QStringLiteral("alphaword"));
+  EXPECT_FALSE(window->Search()->Indexing());
+  ASSERT_TRUE(
+      test::WaitFor([&] { return subjects() == std::vector<std::string>{"alpha"}; }, 30000));
   std::ofstream(box, std::ios::trunc) << message("alpha") << message("charlie") << message("delta");
   Search(window, QStringLiteral("bravoword OR charlieword OR deltaword"));
   EXPECT_TRUE(test::WaitFor(
