@@ -1,5 +1,7 @@
 #include "search/SearchIndex.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -353,6 +355,12 @@ std::unique_ptr<TSqliteDb> OpenDb(const std::string& file) {
   }
 }
 
+std::optional<TFileIdentity> FileIdentity(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return TFileIdentity(status.st_dev, status.st_ino);
+}
+
 // The store's absolute path without links or dot elements: what names it.
 std::string StoreName(const std::string& storePath) {
   std::error_code error;
@@ -388,6 +396,16 @@ TSearchIndex::TSearchIndex(const std::string& storePath, const std::string& inde
 TSearchIndex::~TSearchIndex() = default;
 
 void TSearchIndex::Open() {
+  OpenOrSetAside();
+  Opened_ = FileIdentity(IndexFile_);
+}
+
+bool TSearchIndex::Replaced() const {
+  const std::optional<TFileIdentity> now = FileIdentity(IndexFile_);
+  return now && now != Opened_;
+}
+
+void TSearchIndex::OpenOrSetAside() {
   try {
     Db_ = OpenDb(IndexFile_);
     if (Fits()) return;

@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "search/SearchQuery.h"
@@ -59,6 +61,9 @@ struct TIndexSearch {
   std::vector<std::string> Keys;  // the hits, in no particular order
 };
 
+// Which file a name stands for: its device and inode.
+using TFileIdentity = std::pair<std::uint64_t, std::uint64_t>;
+
 class TSearchIndex {
  public:
   // Opens or creates the index of the store at storePath in the cache
@@ -103,9 +108,13 @@ class TSearchIndex {
   const std::string& IndexFile() const { return IndexFile_; }
   // Where a damaged or foreign file was moved; empty when none was.
   const std::string& SetAsideFile() const { return SetAside_; }
+  // Another file took the index file's name since it was opened (another
+  // program set it aside and built it anew); a file gone is none.
+  bool Replaced() const;
 
  private:
   void Open();
+  void OpenOrSetAside();
   void Create();
   bool Fits();
   void SetAside();
@@ -119,6 +128,7 @@ class TSearchIndex {
   std::string IndexFile_;
   std::string SetAside_;
   std::unique_ptr<TSqliteDb> Db_;
+  std::optional<TFileIdentity> Opened_;  // of the file Db_ opened
 };
 
 // The index file of a store: $XDG_CACHE_HOME/quenby-mailer/search/ and a

@@ -54,6 +54,8 @@ void TSearchReader::Serve() {
     THits hits;
     std::exception_ptr error;
     try {
+      // Another program set the file aside and built it anew.
+      if (index && index->Replaced()) index.reset();
       if (!index || openPath != request.StorePath) {
         index.reset();
         index = IndexFile_.empty() ? std::make_unique<TSearchIndex>(request.StorePath)

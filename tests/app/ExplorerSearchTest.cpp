@@ -173,11 +173,9 @@ TEST_F(ExplorerSearchTest, TypingNarrowsTheListToTheFolderHitsAndClearingRestore
   })) << window->StatusPanel(0)->text().toStdString();
 }
 
-// An index damaged after it was built is set aside and built again by the
-// next search, which then shows its hits, not an empty list, even when the
-// reader finds the damage answering a search asked before. (A reader still
-// open on the file replaced answers from it: the hits are right either way;
-// SearchReaderTest finds the damage every time.)
+// An index damaged after it was built is set aside and built again, and
+// the search shows its hits, not an empty list, also when the reader finds
+// the damage answering a search the user has since replaced by another.
 TEST_F(ExplorerSearchTest, ADamagedIndexIsBuiltAgainAndTheSearchShowsItsHits) {
   test::TTempDir store;
   TTriForm* window = OpenThreeMessages(store.Path());
@@ -185,11 +183,18 @@ TEST_F(ExplorerSearchTest, ADamagedIndexIsBuiltAgainAndTheSearchShowsItsHits) {
   Search(window, QStringLiteral("order"));
   ASSERT_TRUE(test::WaitFor(
       [&] { return window->MesgList()->Count() == 2 && !window->Search()->Indexing(); }, 30000));
+  // Replaced whole: a file overwritten in place under an open reader may be
+  // read half old, half new, which no reader can tell from a sound file.
   const std::string file = SearchIndexFile(store.Path());
-  // Replaced whole, as a file overwritten in place under an open reader may
-  // be read half old, half new, which no reader can tell from a sound file.
   test::WriteAll(file + ".new", std::string(8192, 'x'));
   std::filesystem::rename(file + ".new", file);
+  // The reader sets the file aside answering "order"; its answer is still
+  // queued, unread by the window, when "beach" is asked.
+  Search(window, QStringLiteral("order"));
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!std::filesystem::exists(file + ".damaged") && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(std::filesystem::exists(file + ".damaged"));
   Search(window, QStringLiteral("beach"));
   EXPECT_TRUE(
       test::WaitFor([&] { return RowKeys(window) == std::vector<std::string>{"m3.eml"}; }, 30000))

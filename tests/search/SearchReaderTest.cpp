@@ -80,7 +80,7 @@ class SearchReaderTest : public testing::Test {
       IndexFile_};
 };
 
-TEST_F(SearchReaderTest, FindsSaysWhyAndReadsAnIndexBuiltAnewOnceReopened) {
+TEST_F(SearchReaderTest, FindsSaysWhyAndReadsAnIndexBuiltAnewInTheOldOnesPlace) {
   Reader_.Find(1, Store_.Path(), ParseSearchQuery("report"));
   TAnswers::TAnswer found = Answers_.Await(1);
   EXPECT_TRUE(found.Whole);
@@ -90,12 +90,12 @@ TEST_F(SearchReaderTest, FindsSaysWhyAndReadsAnIndexBuiltAnewOnceReopened) {
   ASSERT_TRUE(rejected);
   EXPECT_THROW(std::rethrow_exception(rejected), ESearchQuery);
 
-  // A new index file in the old one's place, as after a damaged one was set
-  // aside: the kept connection would go on reading the old file.
+  // A new index file in the old one's place, as after another program set
+  // a damaged one aside: the kept connection would go on reading the old
+  // file, unasked.
   std::filesystem::rename(IndexFile_, IndexFile_ + ".old");
   std::filesystem::remove(Store_ / "b.eml");
   Build();
-  Reader_.Reopen();
   Reader_.Find(3, Store_.Path(), ParseSearchQuery("report"));
   EXPECT_EQ(Answers_.Await(3).Added, Keys{"a.eml"});
 }
