@@ -111,12 +111,8 @@ void TExplorerSearch::SourceChanged() {
 }
 
 void TExplorerSearch::ListChanged() {
-  if (!Query_ || Delay_.isActive()) return;
-  // Looked at again when the run ends.
-  if (Indexing_) {
-    ListChangedInRun_ = true;
-    return;
-  }
+  // A run's end looks at the list itself.
+  if (!Query_ || Indexing_ || Delay_.isActive()) return;
   if (IndexWhole_ && !Fresh(IndexPath_)) Delay_.start();
 }
 
@@ -162,7 +158,7 @@ void TExplorerSearch::StartIndexing(const TExplorerStore::TSearchSource& source)
   IndexPath_ = source.Path;
   IndexWhole_ = false;
   Indexing_ = true;
-  ListChangedInRun_ = false;
+  StartPrint_ = CollectionPrint(List_.MesgItems());
   const std::uint64_t run = ++Run_;
   // Both run on the worker, one after the other.
   auto print = std::make_shared<std::uint64_t>(0);
@@ -220,9 +216,12 @@ void TExplorerSearch::customEvent(QEvent* event) {
   Progress_->hide();
   Indexing_ = false;
   IndexWhole_ = e->Whole;
-  // What the run indexed, not the list now: a change the list took in
-  // meanwhile may have come after the run read the store.
-  IndexedPrint_ = e->Print;
+  // The index answers for the list when the list did not change during the
+  // run (even a list that differs from the store, as a mailbox's with rows
+  // deleted in the window only); else for what the run read, as the change
+  // may have come after its read.
+  const std::uint64_t shown = CollectionPrint(List_.MesgItems());
+  IndexedPrint_ = shown == StartPrint_ ? shown : e->Print;
   // The run may have set a damaged file aside and built it anew.
   Reader_.Reopen();
   if (e->Error) {
@@ -231,7 +230,9 @@ void TExplorerSearch::customEvent(QEvent* event) {
   }
   if (!Query_) return;
   ShowHits();
-  if (ListChangedInRun_) ListChanged();
+  // A run broken off by a change under its batch leaves the rest to the
+  // next, as does a list that changed after the run's read.
+  if (!IndexWhole_ || !Fresh(IndexPath_)) Delay_.start();
 }
 
 void TExplorerSearch::ShowHits() {

@@ -78,8 +78,8 @@ class TExplorerSearch : public QObject {
   std::string IndexPath_;           // the store the index run is or was for
   bool Indexing_ = false;           // a run started and its end not yet taken in
   bool IndexWhole_ = false;         // its last run ended whole, not stopped
-  std::uint64_t IndexedPrint_ = 0;  // CollectionPrint of the store its last run read
-  bool ListChangedInRun_ = false;   // the list changed while the run went on
+  std::uint64_t IndexedPrint_ = 0;  // the CollectionPrint its last run answers for
+  std::uint64_t StartPrint_ = 0;    // the list's CollectionPrint when the run began
   std::uint64_t Run_ = 0;           // numbers the runs: events of an older one are dropped
   // Numbers the searches: only the latest's hits show. The same search
   // asked again as its index grows keeps its number, and every answer to

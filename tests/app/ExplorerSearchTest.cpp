@@ -13,11 +13,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <thread>
 
+#include "DbxWriter.h"
 #include "ExplorerTest.h"
 #include "QtWait.h"
 #include "TempDir.h"
@@ -29,6 +32,7 @@
 #include "search/SearchIndex.h"
 #include "search/SqliteDb.h"
 #include "stores/MesgFiles.h"
+#include "stores/MesgOeItems.h"
 
 namespace quenby {
 namespace {
@@ -227,49 +231,142 @@ TEST_F(ExplorerSearchTest, AStoreChangedUnderASearchIsSearchedAgain) {
       << window->MesgList()->Count();
 }
 
-// A message the list took in while the index was built, after the run had
-// read the store, is not in the index: when the run ends, the search runs
-// again and finds it.
-TEST_F(ExplorerSearchTest, AChangeTheListTookInDuringARunIsSearchedAgain) {
-  test::TTempDir store;
-  WriteMessage(store / "m1.eml", "Holiday", "the beach, in zanzibar");
-  const auto load = [&] {
+// The explorer's search over a list the test fills, wired as a window
+// wires it, of a store whose reads it counts; the first read can be held
+// until the test lets it go.
+class TListSearch {
+ public:
+  using TLoad = std::function<std::unique_ptr<TMesgItems>()>;
+  TListSearch(std::string store, TLoad load)
+      : Store_(std::move(store)),
+        Load_(std::move(load)),
+        List_(new TMesgListView(&Parent_)),
+        Search_(&Parent_, new QStatusBar(&Parent_), *List_, [this] {
+          return TExplorerStore::TSearchSource{Store_,
+                                               [this](TExtThread& thread) { return Read(thread); }};
+        }) {
+    List_->OnItemsChanged = [this] { Search_.ListChanged(); };
+    List_->SetItems(Load_());
+  }
+  TMesgListView* List() const { return List_; }
+  TExplorerSearch& Search() { return Search_; }
+  // The list reads the store again, as after its monitor saw a change.
+  void Reload() { List_->SetItems(Load_()); }
+
+  std::atomic<bool> HoldFirstRead = false, Held = false, Go = false;
+  std::atomic<int> Reads = 0;
+
+ private:
+  std::unique_ptr<TMesgItems> Read(TExtThread& thread) {
+    std::unique_ptr<TMesgItems> items = Load_();
+    if (Reads++ > 0 || !HoldFirstRead) return items;
+    Held = true;
+    while (!Go && !thread.Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return items;
+  }
+
+  std::string Store_;
+  TLoad Load_;
+  QWidget Parent_;
+  TMesgListView* List_;
+  TExplorerSearch Search_;
+};
+
+TListSearch::TLoad FolderLoad(const std::string& folder) {
+  return [folder] {
     auto files = std::make_unique<TMesgFileItems>();
-    files->LoadFolder(store.Path());
+    files->LoadFolder(folder);
     return files;
   };
-  QWidget parent;
-  auto* bar = new QStatusBar(&parent);
-  auto* list = new TMesgListView(&parent);
-  list->SetItems(load());
-  // The first run waits after its read until the list has the change.
-  std::atomic<bool> held = false, read = false, go = false;
-  TExplorerSearch search(&parent, bar, *list, [&] {
-    return TExplorerStore::TSearchSource{
-        store.Path(), [&](TExtThread& thread) -> std::unique_ptr<TMesgItems> {
-          std::unique_ptr<TMesgItems> items = load();
-          if (held.exchange(true)) return items;
-          read = true;
-          while (!go && !thread.Terminated())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          return items;
-        }};
-  });
-  Search(search.Field(), QStringLiteral("zanzibar"));
-  ASSERT_TRUE(test::WaitFor([&] { return read.load(); }, 30000));
+}
+
+// A message the list took in while the index was built, after the run had
+// read the store, is not in the index: when the run ends, the search runs
+// again and finds it. The change reaches the search during the run, or
+// during the typing pause of a search that then finds the run under way.
+TEST_F(ExplorerSearchTest, AChangeTheListTookInDuringARunIsSearchedAgain) {
+  for (const bool typing : {false, true}) {
+    test::TTempDir store;
+    WriteMessage(store / "m1.eml", "Holiday", "the beach, in zanzibar");
+    TListSearch search(store.Path(), FolderLoad(store.Path()));
+    search.HoldFirstRead = true;
+    QLineEdit* field = search.Search().Field();
+    Search(field, QStringLiteral("zanzibar"));
+    ASSERT_TRUE(test::WaitFor([&] { return search.Held.load(); }, 30000));
+    WriteMessage(store / "m2.eml", "Travel", "flights to zanzibar");
+    if (typing) QTest::keyClick(field, Qt::Key_Space);
+    search.Reload();
+    if (typing) QTest::keyClick(field, Qt::Key_Return);
+    search.Go = true;
+    EXPECT_TRUE(test::WaitFor(
+        [&] {
+          return !search.Search().Indexing() && search.List()->RowFilterActive() &&
+                 RowKeys(search.List()) == std::vector<std::string>{"m1.eml", "m2.eml"};
+        },
+        30000))
+        << typing << " " << search.List()->Count();
+    // The index now answers for the list.
+    Search(field, QStringLiteral("flights"));
+    EXPECT_FALSE(search.Search().Indexing()) << typing;
+  }
+}
+
+// A list that differs from its store for good (a mailbox's rows deleted in
+// the window only) is searched with one run, not one run after another.
+TEST_F(ExplorerSearchTest, AListThatDiffersFromItsStoreCostsOneRun) {
+  test::TTempDir store, shown;
+  WriteMessage(store / "m1.eml", "Holiday", "the beach, in zanzibar");
   WriteMessage(store / "m2.eml", "Travel", "flights to zanzibar");
-  list->SetItems(load());
-  search.ListChanged();
-  go = true;
+  WriteMessage(shown / "m1.eml", "Holiday", "the beach, in zanzibar");
+  TListSearch search(store.Path(), FolderLoad(store.Path()));
+  search.List()->SetItems(FolderLoad(shown.Path())());
+  Search(search.Search().Field(), QStringLiteral("zanzibar"));
+  ASSERT_TRUE(test::WaitFor(
+      [&] {
+        return !search.Search().Indexing() && search.List()->RowFilterActive() &&
+               RowKeys(search.List()) == std::vector<std::string>{"m1.eml"};
+      },
+      30000));
+  // Each answer changes the rows, which asks again whether the index is
+  // up to date.
+  ProcessEventsUntil([] { return false; }, 1000);
+  EXPECT_EQ(search.Reads, 1);
+}
+
+// A run broken off because a folder file changed under its batch leaves
+// the rest to another run, which the search starts itself.
+TEST_F(ExplorerSearchTest, ARunBrokenOffByAChangedFolderFileIsRunAgain) {
+  test::TTempDir store;
+  const std::string folder = store / "Inbox.dbx";
+  const auto write = [&](const std::string& word) {
+    test::TDbxFileBuilder builder(folder);
+    for (std::uint32_t i = 1; i <= 3; ++i)
+      builder.AddMessage(i,
+                         "From: ann@example.org\r\nSubject: Note\r\nDate: Tue, 07 Jun 2005 "
+                         "08:09:10 +0000\r\n\r\n" +
+                             word + std::to_string(i) + " " + word + "\r\n",
+                         0, 0);
+    builder.Finish();
+  };
+  write("alpha");
+  TListSearch search(folder, [&]() -> std::unique_ptr<TMesgItems> {
+    auto items = std::make_unique<TMesgOeItems>();
+    items->ReadFile(folder);
+    return items;
+  });
+  search.HoldFirstRead = true;
+  Search(search.Search().Field(), QStringLiteral("bravo"));
+  ASSERT_TRUE(test::WaitFor([&] { return search.Held.load(); }, 30000));
+  write("bravo");
+  search.Reload();
+  search.Go = true;
   EXPECT_TRUE(test::WaitFor(
       [&] {
-        return !search.Indexing() && list->RowFilterActive() &&
-               RowKeys(list) == std::vector<std::string>{"m1.eml", "m2.eml"};
+        return !search.Search().Indexing() && search.List()->RowFilterActive() &&
+               search.List()->Count() == 3;
       },
       30000))
-      << list->Count();
-  Search(search.Field(), QStringLiteral("flights"));
-  EXPECT_FALSE(search.Indexing());
+      << search.List()->Count() << " after " << search.Reads << " reads";
 }
 
 // A mailbox another program rewrote in place (a message deleted, the rest
