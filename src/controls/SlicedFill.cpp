@@ -20,6 +20,9 @@ void TSlicedFill::Start(TMarkedText text) {
   Edit_.document()->clear();
   Slices_.emplace(std::move(text));
   InsertNext(FirstSliceSize);
+  // A text the first slice held whole leaves nothing for a timer, which
+  // would wake the event loop without end.
+  if (!Slices_) return;
   if (Edit_.isReadOnly())
     Timer_.start(0, this);
   else

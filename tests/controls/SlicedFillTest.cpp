@@ -58,6 +58,32 @@ TEST(SlicedFill, ALongTextArrivesInSlicesAndEndsAsTheMarkedText) {
   }
 }
 
+// Once the text is in, nothing wakes the event loop: a timer left behind
+// keeps a core busy while the window does nothing.
+TEST(SlicedFill, AFilledTextLeavesNoTimerRunning) {
+  class TTimerCount : public QObject {
+   public:
+    bool eventFilter(QObject*, QEvent* event) override {
+      Count += event->type() == QEvent::Timer;
+      return false;
+    }
+    int Count = 0;
+  };
+  for (const int lines : {3, 15000}) {
+    TWideRichEdit edit;
+    edit.setReadOnly(true);
+    const TMarkedText marked = LongText(u"word", lines);
+    edit.SetMarkedText(marked);
+    ASSERT_TRUE(test::WaitFor([&] { return Filled(edit, marked); }));
+    auto* fill = edit.findChild<TSlicedFill*>();
+    ASSERT_TRUE(fill);
+    TTimerCount timers;
+    fill->installEventFilter(&timers);
+    QTest::qWait(100);
+    EXPECT_EQ(timers.Count, 0) << lines << " lines";
+  }
+}
+
 TEST(SlicedFill, WhatNeedsTheWholeTextCompletesIt) {
   TWideRichEdit edit;
   edit.setReadOnly(true);
