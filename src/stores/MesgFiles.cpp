@@ -211,7 +211,16 @@ void TMesgFileItems::DeleteMessage(std::int32_t i) {
     if (i < 0 || i >= RawCount()) return;
     path = FileItem(RawItems(i))->FullPath();
   }
-  if (DeleteToRecycleBin(path)) return;
+  if (DeleteToRecycleBin(path)) {
+    // Its row goes now, not at the monitor's rescan: shown again meanwhile
+    // (the list reselects its current row), it could no longer be read.
+    TWriteLock write(Lock());
+    if (i < RawCount() && FileItem(RawItems(i))->FullPath() == path) {
+      Delete(i);
+      Renumber(i);
+    }
+    return;
+  }
   SetStatusText(FormatSectionText(lang::error::CannotDelete.Number, TLangSection::Error, {path}));
   PostToView(WM_ITEMS_STATUS);
 }

@@ -383,6 +383,8 @@ TEST_F(TriFormStoresTest, DeleteMovesAMessageFileToTheTrashAndTheListFollows) {
   EXPECT_TRUE(test::WaitFor([&] {
     return PaneText(window).contains(QStringLiteral("Subject: ") + next + u'\n');
   })) << PaneText(window).toStdString();
+  // The message gone is never shown again: no box says its file is missing.
+  EXPECT_TRUE(Shown_.empty()) << Shown_.front().toStdString();
 }
 
 TEST_F(TriFormStoresTest, AnOutlookExpressListDeletesNothing) {
