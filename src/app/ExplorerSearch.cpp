@@ -232,7 +232,7 @@ void TExplorerSearch::customEvent(QEvent* event) {
   ShowHits();
   // A run broken off by a change under its batch leaves the rest to the
   // next, as does a list that changed after the run's read.
-  if (!IndexWhole_ || !Fresh(IndexPath_)) Delay_.start();
+  if (!IndexWhole_ || IndexedPrint_ != shown) Delay_.start();
 }
 
 void TExplorerSearch::ShowHits() {
