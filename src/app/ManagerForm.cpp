@@ -125,10 +125,12 @@ void TManagerForm::RebuildWindowMenu(TTaskForm* window) {
 }
 
 void TManagerForm::WriteGeometry(QWidget* window, TIniFiler& filer) {
-  // Left and Top are the frame's position, the sizes the client area's:
-  // pos() and size(), never geometry(), or windows drift by the frame.
-  filer.IniFile().WriteInteger(filer.Section(), "Left", window->pos().x());
-  filer.IniFile().WriteInteger(filer.Section(), "Top", window->pos().y());
+  // The client area's place and size: a window is restored before it is
+  // shown, when its frame is not known yet and a position can only place
+  // the client area. The frame's position saved moved every window up and
+  // left by its frame at each start.
+  filer.IniFile().WriteInteger(filer.Section(), "Left", window->geometry().x());
+  filer.IniFile().WriteInteger(filer.Section(), "Top", window->geometry().y());
   filer.IniFile().WriteInteger(filer.Section(), "ClientWidth", window->width());
   filer.IniFile().WriteInteger(filer.Section(), "ClientHeight", window->height());
   if (auto* task = qobject_cast<TTaskForm*>(window)) task->DefineIniProperties(filer, false);
@@ -152,8 +154,8 @@ void TManagerForm::PlaceNewWindow(TTaskForm* window) {
 void TManagerForm::ReadGeometry(QWidget* window, TIniFiler& filer) {
   const TIniFile& file = filer.IniFile();
   const std::string& section = filer.Section();
-  int left = static_cast<int>(file.ReadInteger(section, "Left", window->pos().x()));
-  int top = static_cast<int>(file.ReadInteger(section, "Top", window->pos().y()));
+  int left = static_cast<int>(file.ReadInteger(section, "Left", window->geometry().x()));
+  int top = static_cast<int>(file.ReadInteger(section, "Top", window->geometry().y()));
   int width = static_cast<int>(std::clamp<std::int64_t>(
       file.ReadInteger(section, "ClientWidth", window->width()), 1, 100000));
   int height = static_cast<int>(std::clamp<std::int64_t>(
@@ -161,8 +163,7 @@ void TManagerForm::ReadGeometry(QWidget* window, TIniFiler& filer) {
   // A window saved on a monitor that is gone comes back on the primary
   // screen; one on a screen still there stays on it.
   const QRect placed = RestoredGeometry({left, top, width, height}, ScreenAreas());
-  window->move(placed.topLeft());
-  window->resize(placed.size());
+  window->setGeometry(placed);
   if (auto* task = qobject_cast<TTaskForm*>(window)) task->DefineIniProperties(filer, true);
 }
 
