@@ -20,11 +20,6 @@ bool SamePlace(const std::string& a, const std::string& b) {
   return error ? ExcludeTrailingBackslash(a) == ExcludeTrailingBackslash(b) : same;
 }
 
-// Eudora's folder holds mailboxes: its window shows them as a mailbox does.
-TMesgExplKind ReaderKind(TMesgExplKind kind) {
-  return kind == ekEudora ? ekUnixBox : kind;
-}
-
 bool ExplorerShows(TTriForm& window, const std::string& path) {
   TExplorerStore* store = window.Store();
   return store && window.Items() &&

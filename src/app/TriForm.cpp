@@ -22,6 +22,7 @@
 #include "app/MailerApp.h"
 #include "app/ManagerForm.h"
 #include "app/MesgEditor.h"
+#include "app/OpenPath.h"
 #include "app/SortDialog.h"
 #include "app/StoreDialogs.h"
 #include "app/TriLayout.h"
@@ -81,6 +82,10 @@ QString FileNameOnly(const std::string& path) {
 std::pair<int, int> StatusCounts(const TMesgItems* items) {
   if (!items) return {0, 0};
   return {items->Count(), items->FlagCount(TFlagCounter::Unseen)};
+}
+
+TMesgExplKind ReaderKind(TMesgExplKind kind) {
+  return kind == ekEudora ? ekUnixBox : kind;
 }
 
 TMesgExplKind ExplKindOfPath(const std::string& path) {
@@ -544,7 +549,15 @@ void TTriForm::AskOpenFile() {
       MailboxFolder_.isEmpty() ? DefaultOpenFolder() : MailboxFolder_);
   if (chosen.isEmpty()) return;
   MailboxFolder_ = QFileInfo(chosen).absolutePath();
-  LocationChanged(Store_->OpenChosenFile(*items, chosen.toStdString(), Context_.Options));
+  const std::string path = chosen.toStdString();
+  // A file another kind of window reads (a mailbox chosen in an Outlook
+  // Express window) opens in one of those: read here it was refused as
+  // damaged, the store lost, and its name saved for the next start.
+  if (ReaderKind(ExplKindOfPath(path)) != ReaderKind(Kind_)) {
+    OpenPath(Manager(), Context_, path);
+    return;
+  }
+  LocationChanged(Store_->OpenChosenFile(*items, path, Context_.Options));
 }
 
 void TTriForm::ChooseSource() {

@@ -133,6 +133,9 @@ class TTriForm : public TCommonForm {
 // The kind that shows path: a store folder or .dbx file, a folder of
 // message files or one of its files, or else a mailbox.
 TMesgExplKind ExplKindOfPath(const std::string& path);
+// The kind whose reader a window of kind uses: Eudora's folder holds
+// mailboxes, and its window shows them as a mailbox window does.
+TMesgExplKind ReaderKind(TMesgExplKind kind);
 
 // Registers the window class with the manager; context must outlive it.
 void RegisterExplorer(TManagerForm& manager, const TExplorerContext& context);

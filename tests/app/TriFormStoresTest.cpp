@@ -41,13 +41,13 @@ class TNoDialogs : public IStoreDialogs {
  public:
   QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
     ++Asked;
-    return {};
+    return Open;
   }
   QString SaveFile(QWidget*, const QString&, const QString&, const QString&,
                    const QString&) override {
     return Save;
   }
-  QString Save;
+  QString Save, Open;
   int Asked = 0;
 };
 
@@ -122,6 +122,22 @@ TEST_F(TriFormStoresTest, OneFolderFileIsShownWithoutTree) {
   EXPECT_EQ(window->TreePane(), nullptr);
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Quenby Mailer 1: Inbox.dbx"));
   ShowsFirstAndLast(window);
+}
+
+// A mailbox chosen with File > Open in an Outlook Express window opens in a
+// mailbox window; the Outlook Express window keeps its store.
+TEST_F(TriFormStoresTest, AFileOfAnotherKindOpensInAWindowOfItsKind) {
+  TTriForm* window = Open(QUENBY_SOURCE_DIR "/samples/oe");
+  const std::string location = window->Location();
+  const std::string box = QUENBY_SOURCE_DIR "/samples/mbox/rlug.mbox";
+  Dialogs_.Open = QString::fromStdString(box);
+  window->AskOpenFile();
+  EXPECT_EQ(window->Location(), location);
+  EXPECT_NE(window->TreePane(), nullptr);
+  auto* shown = qobject_cast<TTriForm*>(WindowShowing(*Manager_, box));
+  ASSERT_TRUE(shown);
+  EXPECT_NE(shown, window);
+  EXPECT_EQ(shown->MesgExplKind(), ekUnixBox);
 }
 
 TEST_F(TriFormStoresTest, OutlookExpressWindowComesBackWithItsFolderAndMessage) {
