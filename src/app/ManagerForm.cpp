@@ -80,10 +80,25 @@ void TManagerForm::Unregister(TTaskForm* window) {
     emit LastWindowClosed();
 }
 
+namespace {
+
+// A caption may be a message's subject, megabytes long in a hostile file:
+// titles and menu items show its start, never half a character.
+QString ShortCaption(QString caption) {
+  constexpr qsizetype kCaptionLength = 200;
+  if (caption.size() <= kCaptionLength) return caption;
+  qsizetype keep = kCaptionLength - 1;
+  if (caption[keep - 1].isHighSurrogate()) --keep;
+  caption.truncate(keep);
+  return caption + QChar(0x2026);
+}
+
+}  // namespace
+
 void TManagerForm::RenumberWindows() {
   for (std::size_t i = 0; i < TaskWindows_.size(); ++i) {
     // A window that shows nothing yet has no caption to follow a colon.
-    const QString caption = TaskWindows_[i]->GetTaskCaption();
+    const QString caption = ShortCaption(TaskWindows_[i]->GetTaskCaption());
     const QString title = QStringLiteral("Quenby Mailer %1").arg(i + 1);
     TaskWindows_[i]->setWindowTitle(caption.isEmpty() ? title
                                                       : title + QStringLiteral(": ") + caption);
@@ -116,7 +131,7 @@ void TManagerForm::RebuildWindowMenu(TTaskForm* window) {
   for (std::size_t i = 0; i < TaskWindows_.size(); ++i) {
     // A window without a caption is named by its title, never by a number
     // with nothing after it.
-    const QString caption = TaskWindows_[i]->GetTaskCaption();
+    const QString caption = ShortCaption(TaskWindows_[i]->GetTaskCaption());
     items[static_cast<qsizetype>(i)]->setText(MenuText(QStringLiteral("%1. %2").arg(i + 1).arg(
         caption.isEmpty() ? TaskWindows_[i]->windowTitle() : caption)));
     items[static_cast<qsizetype>(i)]->setData(

@@ -182,6 +182,16 @@ TEST_F(ManagerFormTest, AWindowWithoutCaptionIsTitledByItsNumberAlone) {
   manager->RenumberWindows();
   EXPECT_EQ(empty->windowTitle(), QStringLiteral("Quenby Mailer 1: Sent"));
   EXPECT_EQ(entries().front(), QStringLiteral("1. Sent"));
+  // A subject of a megabyte shows its start; a character made of two
+  // UTF-16 units at the cut is dropped whole.
+  for (const QString& tail : {QString(), QStringLiteral("\U0001F600")}) {
+    empty->Caption = QString(198, u'x') + tail + QString(1000000, u'y');
+    manager->RenumberWindows();
+    const QString title = empty->windowTitle();
+    EXPECT_EQ(title, QStringLiteral("Quenby Mailer 1: ") + QString(198, u'x') +
+                         (tail.isEmpty() ? QStringLiteral("y") : QString()) + QChar(0x2026));
+    EXPECT_LE(entries().front().size(), 210);
+  }
 }
 
 TEST_F(ManagerFormTest, SavedFontReachesEveryWindowAndAFirstRunKeepsTheDesktopSize) {
