@@ -1,7 +1,5 @@
 #include "search/SearchIndex.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -355,12 +353,6 @@ std::unique_ptr<TSqliteDb> OpenDb(const std::string& file) {
   }
 }
 
-std::optional<TFileIdentity> FileIdentity(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return TFileIdentity(status.st_dev, status.st_ino);
-}
-
 // The store's absolute path without links or dot elements: what names it.
 std::string StoreName(const std::string& storePath) {
   std::error_code error;
@@ -397,12 +389,12 @@ TSearchIndex::~TSearchIndex() = default;
 
 void TSearchIndex::Open() {
   OpenOrSetAside();
-  Opened_ = FileIdentity(IndexFile_);
+  Opened_ = FileStateOf(IndexFile_);
 }
 
 bool TSearchIndex::Replaced() const {
-  const std::optional<TFileIdentity> now = FileIdentity(IndexFile_);
-  return now && now != Opened_;
+  const TFileState now = FileStateOf(IndexFile_);
+  return now != TFileState{} && !now.SameFile(Opened_);
 }
 
 void TSearchIndex::OpenOrSetAside() {

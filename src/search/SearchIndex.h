@@ -13,11 +13,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "platform/FileState.h"
 #include "search/SearchQuery.h"
 
 namespace quenby {
@@ -60,9 +59,6 @@ struct TIndexSearch {
   TIndexUpdate Update;
   std::vector<std::string> Keys;  // the hits, in no particular order
 };
-
-// Which file a name stands for: its device and inode.
-using TFileIdentity = std::pair<std::uint64_t, std::uint64_t>;
 
 class TSearchIndex {
  public:
@@ -128,7 +124,7 @@ class TSearchIndex {
   std::string IndexFile_;
   std::string SetAside_;
   std::unique_ptr<TSqliteDb> Db_;
-  std::optional<TFileIdentity> Opened_;  // of the file Db_ opened
+  TFileState Opened_;  // of the file Db_ opened
 };
 
 // The index file of a store: $XDG_CACHE_HOME/quenby-mailer/search/ and a

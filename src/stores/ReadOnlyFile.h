@@ -7,19 +7,9 @@
 #include <cstdint>
 #include <string>
 
-struct stat;
+#include "platform/FileState.h"
 
 namespace quenby {
-
-// What tells a file's state: which file it is, its size and its last write.
-struct TFileState {
-  std::uint64_t Device = 0, Inode = 0;
-  std::int64_t Size = -1, Written = 0;  // Written in nanoseconds
-  bool operator==(const TFileState&) const = default;
-  static TFileState Of(const struct stat& info);
-};
-// The state of the file at path now; an empty one when it cannot be read.
-TFileState FileStateOf(const std::string& path);
 
 class TReadOnlyFile {
  public:

@@ -105,6 +105,17 @@ class ExplorerSearchTest : public test::TExplorerTest {
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
   }
+  // Searches and waits for the hits after the run's end; false when they
+  // never come.
+  static bool SearchToEnd(TTriForm* window, const QString& text, int hits) {
+    Search(window, text);
+    return test::WaitFor(
+        [&] {
+          return !window->Search()->Indexing() && window->MesgList()->RowFilterActive() &&
+                 window->MesgList()->Count() == hits;
+        },
+        30000);
+  }
 
   TSaveDialogs Dialogs_;
   std::optional<std::string> OldCache_;
@@ -184,9 +195,7 @@ TEST_F(ExplorerSearchTest, ADamagedIndexIsBuiltAgainAndTheSearchShowsItsHits) {
   test::TTempDir store;
   TTriForm* window = OpenThreeMessages(store.Path());
   ASSERT_TRUE(window);
-  Search(window, QStringLiteral("order"));
-  ASSERT_TRUE(test::WaitFor(
-      [&] { return window->MesgList()->Count() == 2 && !window->Search()->Indexing(); }, 30000));
+  ASSERT_TRUE(SearchToEnd(window, QStringLiteral("order"), 2));
   // Replaced whole: a file overwritten in place under an open reader may be
   // read half old, half new, which no reader can tell from a sound file.
   const std::string file = SearchIndexFile(store.Path());
@@ -211,13 +220,8 @@ TEST_F(ExplorerSearchTest, AStoreChangedUnderASearchIsSearchedAgain) {
   test::TTempDir store;
   TTriForm* window = OpenThreeMessages(store.Path());
   ASSERT_TRUE(window);
-  Search(window, QStringLiteral("zanzibar"));
-  ASSERT_TRUE(test::WaitFor(
-      [&] {
-        return RowKeys(window) == std::vector<std::string>{"m3.eml"} &&
-               !window->Search()->Indexing();
-      },
-      30000));
+  ASSERT_TRUE(SearchToEnd(window, QStringLiteral("zanzibar"), 1));
+  ASSERT_EQ(RowKeys(window), std::vector<std::string>{"m3.eml"});
   WriteMessage(store / "m2.eml", "Lunch", "the order of the day, moved to zanzibar");
   WriteMessage(store / "m4.eml", "Travel", "flights to zanzibar");
   std::filesystem::remove(store / "m3.eml");
